@@ -1,0 +1,27 @@
+#include "plugin/ostrel_cli_plugin.h"
+
+#include <cstdio>
+
+#include "plugin/metadata/catalogue.h"
+
+namespace plugin {
+
+sdk::plugin::PluginMetadata OstrelCliPlugin::GetMetadata() {
+  sdk::plugin::PluginMetadata m;
+  m.Name = "ox-cli";
+  m.Aliases = metadata::PluginAliases();
+  m.Version = {0, 3, 0};
+  m.MinCliVersion = {0, 13, 1};
+  m.Namespaces = metadata::Namespaces();
+  m.Commands = metadata::GetPluginCommands();
+  m.SDKVersion = {0, 0, 0};  // stamped by the entry
+  m.DelegateBashCompletion = false;
+  return m;
+}
+
+int OstrelCliPlugin::Run(sdk::plugin::PluginContext& /*context*/, const std::vector<std::string>& /*args*/) {
+  std::fprintf(stderr, "ox-cli: running commands is not available in this build yet\n");
+  return 1;
+}
+
+}  // namespace plugin

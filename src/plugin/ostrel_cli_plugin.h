@@ -1,0 +1,18 @@
+// The ox plug-in object driven by the process entry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/plugin/plugin.h"
+
+namespace plugin {
+
+class OstrelCliPlugin : public sdk::plugin::Plugin {
+ public:
+  sdk::plugin::PluginMetadata GetMetadata() override;
+  int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
+};
+
+}  // namespace plugin

@@ -1,0 +1,84 @@
+// The host's plug-in contract: metadata records with their JSON form, the
+// Plugin interface the process entry drives, and the entry decision.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace sdk::plugin {
+
+class PluginContext;
+
+struct VersionType {
+  int Major = 0;
+  int Minor = 0;
+  int Build = 0;
+  std::string String() const;
+};
+
+using Stage = std::string;
+
+struct Flag {
+  std::string Name;
+  std::string Description;
+  bool HasValue = false;
+  bool Hidden = false;
+};
+
+struct Command {
+  std::string Namespace;
+  std::string Name;
+  std::string Alias;
+  std::optional<std::vector<std::string>> Aliases;  // absent: null in JSON
+  std::string Description;
+  std::string Usage;
+  std::vector<Flag> Flags;  // always present
+  bool Hidden = false;
+  sdk::plugin::Stage Stage;
+
+  std::vector<std::string> NameAndAliases() const;
+};
+
+struct Namespace {
+  std::string ParentName;
+  std::string Name;
+  std::optional<std::vector<std::string>> Aliases;
+  std::string Description;
+  sdk::plugin::Stage Stage;
+
+  std::vector<std::string> NameAndAliases() const;
+};
+
+struct PluginMetadata {
+  std::string Name;
+  std::optional<std::vector<std::string>> Aliases;
+  VersionType Version;
+  VersionType MinCliVersion;
+  std::optional<std::vector<Namespace>> Namespaces;
+  std::optional<std::vector<Command>> Commands;
+  VersionType SDKVersion;
+  bool DelegateBashCompletion = false;
+
+  std::vector<std::string> NameAndAliases() const;
+};
+
+// The compact JSON document the host reads: keys in field order, every field
+// written, absent lists as null.
+std::string EncodeMetadata(const PluginMetadata& m);
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual PluginMetadata GetMetadata() = 0;
+  // Runs one command line; returns the process exit status.
+  virtual int Run(PluginContext& context, const std::vector<std::string>& args) = 0;
+};
+
+// The process entry: answers the metadata request or runs the command line.
+// Returns the process exit status.
+int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args);
+
+}  // namespace sdk::plugin
