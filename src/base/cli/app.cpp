@@ -1,0 +1,141 @@
+#include "base/cli/app.h"
+
+#include "base/tab_align.h"
+
+namespace base::cli {
+
+std::string& CommandHelpTemplate() {
+  static std::string t =
+      "NAME:\n   {{.Name}} - {{.Description}}\n\nUSAGE:\n   {{.Usage}}\n{{with .VisibleFlags}}\nOPTIONS:\n"
+      "{{range .}}   {{.}}\n{{end}}{{end}}";
+  return t;
+}
+
+std::string& AppHelpTemplate() {
+  static std::string t =
+      "NAME:\n   {{.Name}} - {{.Usage}}\n\nUSAGE:\n   {{.Name}} command [arguments...]\n{{if .Commands}}\nCOMMANDS:\n"
+      "{{range .VisibleCommands}}   {{.Name}}{{ \"\\t\" }}{{.Description}}\n{{end}}{{end}}";
+  return t;
+}
+
+void DefaultHelpPrinter(const Sink& out, const std::string& templ, const tmpl::Value& data) {
+  auto rendered = tmpl::Template(templ).Execute(data);
+  if (!rendered.ok()) {
+    out(rendered.error()->Message() + "\n");
+    return;
+  }
+  out(AlignTabs(rendered.value()));
+}
+
+HelpPrinterFunc& HelpPrinter() {
+  static HelpPrinterFunc p = DefaultHelpPrinter;
+  return p;
+}
+
+std::function<void(const App&)>& VersionPrinter() {
+  static std::function<void(const App&)> p = [](const App& app) {
+    if (app.Writer) app.Writer(app.Name + " version " + app.Version + "\n");
+  };
+  return p;
+}
+
+std::string RenderFlag(const Flag& flag) {
+  std::string out;
+  for (const auto& n : flag.Names()) {
+    if (!out.empty()) out += ", ";
+    out += (n.size() > 1 ? "--" : "-") + n;
+    if (flag.TakesValue()) out += " value";
+  }
+  return out + "\t" + flag.Usage;
+}
+
+tmpl::Value CommandData(const Command& command) {
+  tmpl::List aliases, flags;
+  for (const auto& a : command.Aliases) aliases.emplace_back(a);
+  for (const auto& f : command.Flags) flags.emplace_back(RenderFlag(f));
+  return tmpl::Object{{"Name", command.Name},
+                      {"Aliases", std::move(aliases)},
+                      {"Category", command.Category},
+                      {"Usage", command.Usage},
+                      {"Description", command.Description},
+                      {"VisibleFlags", std::move(flags)}};
+}
+
+tmpl::Value App::AppData() const {
+  tmpl::List commands;
+  for (const auto& c : Commands) commands.push_back(CommandData(c));
+  return tmpl::Object{{"Name", Name},
+                      {"Usage", Usage},
+                      {"Version", Version},
+                      {"Commands", commands},
+                      {"VisibleCommands", commands}};
+}
+
+const Command* App::FindCommand(const std::string& name) const {
+  for (const auto& c : Commands) {
+    if (c.HasName(name)) return &c;
+  }
+  return nullptr;
+}
+
+ErrorPtr App::ShowAppHelp() const {
+  HelpPrinter()(Writer, AppHelpTemplate(), AppData());
+  return nullptr;
+}
+
+ErrorPtr App::ShowCommandHelp(const std::string& name) const {
+  if (const Command* c = FindCommand(name)) {
+    HelpPrinter()(Writer, CommandHelpTemplate(), CommandData(*c));
+    return nullptr;
+  }
+  return NewExitError("No help topic for '" + name + "'", kExitUnknownCommand);
+}
+
+ErrorPtr App::HandleExit(ErrorPtr err) const {
+  if (const auto* exit = As<ExitError>(err)) {
+    const std::string msg = exit->Message();
+    if (!msg.empty() && ErrWriter) ErrWriter(msg + "\n");
+  }
+  return err;
+}
+
+ErrorPtr App::Run(const std::vector<std::string>& arguments) {
+  std::vector<std::string> rest;
+  if (arguments.size() > 1) rest.assign(arguments.begin() + 1, arguments.end());
+
+  // Application level: only the version flag, parsed up to the first non-flag.
+  FlagSet app_flags({BoolFlag("version, v", "print the version")});
+  if (ErrorPtr err = app_flags.Parse(rest)) {
+    Writer("Incorrect Usage. " + err->Message() + "\n\n");
+    ShowAppHelp();
+    return err;
+  }
+  if (app_flags.Bool("version")) {
+    VersionPrinter()(*this);
+    return nullptr;
+  }
+  const auto& positional = app_flags.Args();
+  if (positional.empty()) return ShowAppHelp();
+  if (const Command* c = FindCommand(positional.front())) {
+    return RunCommand(*c, std::vector<std::string>(positional.begin() + 1, positional.end()));
+  }
+  return HandleExit(ShowCommandHelp(positional.front()));
+}
+
+ErrorPtr App::RunCommand(const Command& command, const std::vector<std::string>& args) {
+  std::vector<Flag> flags = command.Flags;
+  flags.push_back(BoolFlag("help, h", "show help"));
+  FlagSet set(std::move(flags));
+  ErrorPtr parse_error = set.Parse(ReorderArgs(args));
+  Context ctx(*this, command, std::move(set));
+  if (parse_error) {
+    Writer("Incorrect Usage: " + parse_error->Message() + "\n\n");
+    ShowCommandHelp(command.Name);
+    return parse_error;
+  }
+  if (ctx.Bool("help")) return ShowCommandHelp(command.Name);
+  if (!command.action) return nullptr;
+  return HandleExit(command.action(ctx));
+}
+
+}  // namespace base::cli

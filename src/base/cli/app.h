@@ -1,0 +1,87 @@
+// A small command-line application framework: an application with commands,
+// per-command flags, a version flag, per-command help flags, help rendered
+// from replaceable templates through a replaceable printer, and exit errors.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/cli/command.h"
+#include "base/cli/exit_error.h"
+#include "base/cli/flag_set.h"
+#include "base/error.h"
+#include "base/text_template.h"
+
+namespace base::cli {
+
+// Where output goes: every call writes one piece of text.
+using Sink = std::function<void(const std::string&)>;
+
+class App;
+
+// The parsed command line of the running command.
+class Context {
+ public:
+  Context(App& app, const Command& command, FlagSet flags)
+      : app_(app), command_(command), flags_(std::move(flags)) {}
+
+  std::string String(const std::string& name) const { return flags_.String(name); }
+  bool Bool(const std::string& name) const { return flags_.Bool(name); }
+  bool IsSet(const std::string& name) const { return flags_.IsSet(name); }
+  const std::vector<std::string>& Args() const { return flags_.Args(); }
+  App& app() const { return app_; }
+  const Command& command() const { return command_; }
+
+ private:
+  App& app_;
+  const Command& command_;
+  FlagSet flags_;
+};
+
+// Renders a template with its data and writes it to out.
+using HelpPrinterFunc = std::function<void(const Sink& out, const std::string& templ, const tmpl::Value& data)>;
+
+// Process-wide help settings, replaceable before an application runs.
+std::string& CommandHelpTemplate();
+std::string& AppHelpTemplate();
+HelpPrinterFunc& HelpPrinter();
+// Prints "<name> version <version>\n".
+std::function<void(const App&)>& VersionPrinter();
+
+// The default printer: renders the template, aligns tab-separated columns,
+// writes the result in one piece. Template errors are written as text.
+void DefaultHelpPrinter(const Sink& out, const std::string& templ, const tmpl::Value& data);
+
+// "--name value", "--force, -f" followed by a tab and the usage text.
+std::string RenderFlag(const Flag& flag);
+tmpl::Value CommandData(const Command& command);
+
+class App {
+ public:
+  std::string Name;
+  std::string Usage;
+  std::string Version;
+  std::vector<Command> Commands;
+  Sink Writer;
+  Sink ErrWriter;
+
+  // Runs the application on arguments (the first one is the program name).
+  // nullptr: success. An ExitError: the process is to end with its status
+  // (its message has been written to ErrWriter). Any other error: the run
+  // failed in a way the caller reports (for example a ParseError).
+  ErrorPtr Run(const std::vector<std::string>& arguments);
+
+  ErrorPtr ShowAppHelp() const;
+  // The help of the first command answering to name; an ExitError with
+  // status 3 when there is none.
+  ErrorPtr ShowCommandHelp(const std::string& name) const;
+  const Command* FindCommand(const std::string& name) const;
+
+ private:
+  ErrorPtr RunCommand(const Command& command, const std::vector<std::string>& args);
+  ErrorPtr HandleExit(ErrorPtr err) const;
+  tmpl::Value AppData() const;
+};
+
+}  // namespace base::cli

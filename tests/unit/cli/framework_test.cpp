@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "base/cli/app.h"
+#include "base/tab_align.h"
+#include "base/text_template.h"
+
+namespace {
+
+using namespace base::cli;
+using base::tmpl::Value;
+
+TEST(ReorderArgs, FlagsMoveToTheFrontWithTheirValues) {
+  struct Case {
+    std::vector<std::string> in, want;
+  };
+  const Case cases[] = {
+      {{"GW1", "-f"}, {"-f", "GW1"}},
+      {{"-f", "GW1"}, {"-f", "GW1"}},
+      {{"g1", "--name", "n", "c1"}, {"--name", "n", "g1", "c1"}},
+      {{"g1", "--name=n", "c1"}, {"--name=n", "g1", "c1"}},
+      {{"a", "--", "-x", "b"}, {"a", "--", "-x", "b"}},
+      {{"-", "--output", "json"}, {"--output", "json", "-"}},
+      {{"--name", "-f", "x"}, {"--name", "-f", "x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReorderArgs(c.in), c.want);
+}
+
+TEST(FlagSet, ParsesLikeUsersExpect) {
+  const std::vector<Flag> flags = {BoolFlag("force, f", "u"), StringFlag("name", "u"), StringFlag("output", "u")};
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: success
+    std::string name;
+    bool force;
+    std::vector<std::string> positional;
+  };
+  const Case cases[] = {
+      {{"-f", "GW1"}, "", "", true, {"GW1"}},
+      {{"--force", "GW1"}, "", "", true, {"GW1"}},
+      {{"--name", "a b", "x"}, "", "a b", false, {"x"}},
+      {{"-name=v", "x"}, "", "v", false, {"x"}},
+      {{"--name="}, "", "", false, {}},
+      {{"--force=false"}, "", "", false, {}},
+      {{"--", "-f"}, "", "", false, {"-f"}},
+      {{"x", "-f"}, "", "", false, {"x", "-f"}},  // not reordered: parsing stops at x
+      {{"--bogus"}, "flag provided but not defined: -bogus", "", false, {}},
+      {{"--name"}, "flag needs an argument: -name", "", false, {}},
+      {{"--force=maybe"}, "invalid boolean value \"maybe\" for -force: parse error", "", false, {}},
+      {{"-f", "--force"}, "Cannot use two forms of the same flag: f force", "", true, {}},
+      {{"---x"}, "bad flag syntax: ---x", "", false, {}},
+  };
+  for (const auto& c : cases) {
+    FlagSet set(flags);
+    base::ErrorPtr err = set.Parse(c.args);
+    if (!c.error.empty()) {
+      ASSERT_NE(err, nullptr) << c.args.front();
+      EXPECT_EQ(err->Message(), c.error);
+      EXPECT_TRUE(base::Is<ParseError>(err));
+      continue;
+    }
+    ASSERT_EQ(err, nullptr) << err->Message();
+    EXPECT_EQ(set.String("name"), c.name);
+    EXPECT_EQ(set.Bool("f"), c.force);
+    EXPECT_EQ(set.Bool("force"), c.force);
+    EXPECT_EQ(set.Args(), c.positional);
+  }
+  FlagSet empty_value(flags);
+  ASSERT_EQ(empty_value.Parse({"--output", ""}), nullptr);
+  EXPECT_TRUE(empty_value.IsSet("output"));  // given with an empty value still counts
+  EXPECT_FALSE(empty_value.IsSet("name"));
+}
+
+TEST(TextTemplate, SubsetUsedByHelp) {
+  const Value data = base::tmpl::Object{{"Name", "gw"},
+                                        {"Aliases", base::tmpl::List{"a", "b"}},
+                                        {"Empty", base::tmpl::List{}},
+                                        {"Desc", ""}};
+  struct Case {
+    std::string templ, want;
+  };
+  const Case cases[] = {
+      {"{{.Name}}", "gw"},
+      {"{{with .Aliases}}{{range .}}, {{.}}{{end}}{{end}}", ", a, b"},
+      {"[{{with .Empty}}x{{end}}]", "[]"},
+      {"[{{if .Desc}}x{{end}}{{if .Name}}y{{end}}]", "[y]"},
+      {"a{{ \"\\t\" }}b", "a\tb"},
+      {"{{.Missing}}", "<no value>"},
+  };
+  for (const auto& c : cases) {
+    auto r = base::tmpl::Template(c.templ).Execute(data);
+    ASSERT_TRUE(r.ok()) << c.templ;
+    EXPECT_EQ(r.value(), c.want) << c.templ;
+  }
+  for (const std::string bad : {"{{with .X}}", "{{end}}", "{{.X", "{{printf \"x\"}}"}) {
+    EXPECT_FALSE(base::tmpl::Template(bad).Execute(data).ok()) << bad;
+  }
+}
+
+TEST(TabAlign, PadsEachRunOfTabbedLines) {
+  EXPECT_EQ(base::AlignTabs("a\tx\nlong\ty\nplain\nbb\tz"), "a     x\nlong  y\nplain\nbb  z");
+  EXPECT_EQ(base::AlignTabs("no tabs\n"), "no tabs\n");
+  // Widths count code points, not bytes.
+  EXPECT_EQ(base::AlignTabs("\xc3\xa9\tx\nab\ty"), "\xc3\xa9   x\nab  y");
+}
+
+// A small application that records what happened.
+struct AppFixture : ::testing::Test {
+  std::string out, err;
+  std::vector<std::string> seen_args;
+  App app;
+  void SetUp() override {
+    app.Name = "tool";
+    app.Version = "1.2.3";
+    app.Writer = [this](const std::string& s) { out += s; };
+    app.ErrWriter = [this](const std::string& s) { err += s; };
+    Command del;
+    del.Name = "delete";
+    del.Aliases = {"d"};
+    del.Usage = "tool delete ID";
+    del.Description = "Delete it";
+    del.Flags = {BoolFlag("force, f", "Force it")};
+    del.action = [this](Context& c) -> base::ErrorPtr {
+      seen_args = c.Args();
+      if (!c.Bool("force")) return NewExitError("refused", 1);
+      return nullptr;
+    };
+    app.Commands = {del};
+  }
+};
+
+TEST_F(AppFixture, DispatchHelpVersionAndErrors) {
+  EXPECT_EQ(app.Run({"tool", "d", "X", "-f"}), nullptr);
+  EXPECT_EQ(seen_args, std::vector<std::string>{"X"});
+
+  auto exit = app.Run({"tool", "delete", "X"});
+  ASSERT_TRUE(base::Is<ExitError>(exit));
+  EXPECT_EQ(base::As<ExitError>(exit)->Code(), 1);
+  EXPECT_EQ(err, "refused\n");
+
+  err.clear();
+  auto unknown = app.Run({"tool", "nosuch"});
+  ASSERT_TRUE(base::Is<ExitError>(unknown));
+  EXPECT_EQ(base::As<ExitError>(unknown)->Code(), 3);
+  EXPECT_EQ(err, "No help topic for 'nosuch'\n");
+
+  out.clear();
+  EXPECT_EQ(app.Run({"tool", "-v"}), nullptr);
+  EXPECT_EQ(out, "tool version 1.2.3\n");
+
+  out.clear();
+  seen_args.clear();
+  EXPECT_EQ(app.Run({"tool", "delete", "-h"}), nullptr);
+  EXPECT_TRUE(seen_args.empty());  // the action did not run
+  EXPECT_NE(out.find("tool delete ID"), std::string::npos);
+
+  out.clear();
+  auto bad = app.Run({"tool", "delete", "--bogus"});
+  ASSERT_TRUE(base::Is<ParseError>(bad));
+  EXPECT_EQ(out.rfind("Incorrect Usage: flag provided but not defined: -bogus\n\n", 0), 0u) << out;
+
+  out.clear();
+  auto bad_app = app.Run({"tool", "--bogus"});
+  ASSERT_TRUE(base::Is<ParseError>(bad_app));
+  EXPECT_EQ(out.rfind("Incorrect Usage. flag provided but not defined: -bogus\n\n", 0), 0u) << out;
+
+  out.clear();
+  EXPECT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_EQ(out.rfind("NAME:\n   tool - ", 0), 0u) << out;
+}
+
+}  // namespace
