@@ -1,0 +1,167 @@
+// Decoding JSON into the service's records, leniently: keys matched to
+// fields ignoring letter case, unknown keys ignored, null meaning absent or
+// empty. A value of the wrong JSON type fails the whole decode; the record
+// being decoded is then left as it was (decoding always fills a fresh
+// record and moves it into place only on success).
+//
+// A record R takes part by offering
+//   static constexpr std::string_view kName;   // for error texts
+//   void DecodeFields(ObjectReader& r);        // one reader call per field
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+#include "base/json_reader.h"
+#include "models/date_time.h"
+#include "models/list.h"
+
+namespace models {
+
+// The error of a JSON value whose type does not fit the field.
+class DecodeError : public base::Error {
+ public:
+  explicit DecodeError(std::string text) : text_(std::move(text)) {}
+  std::string Message() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// "json: cannot decode <type> into field <path> of type <want>"
+base::ErrorPtr TypeMismatch(const base::json::Value& v, std::string_view path, std::string_view want);
+
+// Reads the fields of one JSON object. After the first failure every
+// further call does nothing, and Error() returns that failure.
+class ObjectReader {
+ public:
+  // object must be a JSON object; path names it in error texts.
+  ObjectReader(const base::json::Value& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+  ObjectReader& Text(std::string_view key, std::string& field);
+  ObjectReader& OptionalText(std::string_view key, std::optional<std::string>& field);
+  ObjectReader& Bool(std::string_view key, bool& field);
+  ObjectReader& OptionalBool(std::string_view key, std::optional<bool>& field);
+  // Whole numbers within the 64-bit range; a fraction or exponent fails.
+  ObjectReader& Int64(std::string_view key, int64_t& field);
+  ObjectReader& OptionalInt64(std::string_view key, std::optional<int64_t>& field);
+  ObjectReader& Time(std::string_view key, DateTime& field);
+
+  template <class R>
+  ObjectReader& Record(std::string_view key, std::optional<R>& field);
+  template <class R>
+  ObjectReader& Records(std::string_view key, List<R>& field);
+
+  const base::ErrorPtr& Error() const { return err_; }
+
+ private:
+  // The member for key, or null when it is absent or null (or after a
+  // failure).
+  const base::json::Value* Find(std::string_view key) const;
+  std::string PathOf(std::string_view key) const { return path_ + "." + std::string(key); }
+  void Fail(base::ErrorPtr err) {
+    if (!err_) err_ = std::move(err);
+  }
+
+  const base::json::Value& object_;
+  std::string path_;
+  base::ErrorPtr err_;
+};
+
+// Decodes one JSON value into out: an object fills a fresh record, null
+// gives an empty record, anything else fails. On failure out is unchanged.
+template <class R>
+base::ErrorPtr DecodeValue(const base::json::Value& v, const std::string& path, R& out) {
+  if (v.is_null()) {
+    out = R{};
+    return nullptr;
+  }
+  if (!v.is_object()) return TypeMismatch(v, path, R::kName);
+  R fresh{};
+  ObjectReader reader(v, path);
+  fresh.DecodeFields(reader);
+  if (reader.Error()) return reader.Error();
+  out = std::move(fresh);
+  return nullptr;
+}
+
+// Parses bytes and decodes the document into out (see DecodeValue).
+template <class R>
+base::ErrorPtr Unmarshal(std::string_view bytes, R& out) {
+  auto doc = base::json::Parse(bytes);
+  if (!doc) return doc.error();
+  if (!doc->is_null() && !doc->is_object()) {
+    return base::Make<DecodeError>("json: cannot decode " + base::json::TypeName(*doc) + " into a value of type " +
+                                   std::string(R::kName));
+  }
+  return DecodeValue(*doc, std::string(R::kName), out);
+}
+
+// The record's compact JSON encoding.
+template <class R>
+std::string Marshal(const R& record) {
+  base::json::Writer w;
+  record.Encode(w);
+  return w.Take();
+}
+
+// An absent record marshals to no bytes.
+template <class R>
+std::string Marshal(const std::optional<R>& record) {
+  return record ? Marshal(*record) : std::string();
+}
+
+template <class R>
+ObjectReader& ObjectReader::Record(std::string_view key, std::optional<R>& field) {
+  const base::json::Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_object()) {
+    Fail(TypeMismatch(*v, PathOf(key), R::kName));
+    return *this;
+  }
+  R nested{};
+  if (auto err = DecodeValue(*v, PathOf(key), nested)) {
+    Fail(std::move(err));
+    return *this;
+  }
+  field = std::move(nested);
+  return *this;
+}
+
+template <class R>
+ObjectReader& ObjectReader::Records(std::string_view key, List<R>& field) {
+  const base::json::Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_array()) {
+    Fail(TypeMismatch(*v, PathOf(key), "array of " + std::string(R::kName)));
+    return *this;
+  }
+  Items<R> items;
+  items.reserve(v->size());
+  for (size_t i = 0; i < v->size(); ++i) {
+    const base::json::Value& e = (*v)[i];
+    const std::string path = PathOf(key) + "[" + std::to_string(i) + "]";
+    if (e.is_null()) {
+      items.emplace_back(std::nullopt);
+      continue;
+    }
+    if (!e.is_object()) {
+      Fail(TypeMismatch(e, path, R::kName));
+      return *this;
+    }
+    R item{};
+    if (auto err = DecodeValue(e, path, item)) {
+      Fail(std::move(err));
+      return *this;
+    }
+    items.emplace_back(std::move(item));
+  }
+  field = std::move(items);
+  return *this;
+}
+
+}  // namespace models
