@@ -1,0 +1,179 @@
+#include "server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "control_api.h"
+#include "faults.h"
+#include "service_api.h"
+#include "socket_drop.h"
+#include "token_api.h"
+
+namespace emulator {
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr size_t kWorkers = 32;
+constexpr size_t kMaxBody = 1 << 20;
+
+// Headers the server library adds to a request on its own.
+bool LibraryHeader(const std::string& name) {
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+HttpRequest Convert(const httplib::Request& req) {
+  HttpRequest r;
+  r.method = req.method;
+  const size_t q = req.target.find('?');
+  r.path = req.target.substr(0, q);
+  if (q != std::string::npos) r.query = req.target.substr(q + 1);
+  for (const auto& [name, value] : req.headers) {
+    if (!LibraryHeader(name)) r.headers.emplace_back(name, value);
+  }
+  r.body = req.body;
+  return r;
+}
+
+void Apply(const HttpResponse& from, httplib::Response& to) {
+  to.status = from.status;
+  for (const auto& [name, value] : from.headers) to.set_header(name, value);
+  if (!from.content_type.empty()) {
+    to.set_content(from.body, from.content_type.c_str());
+  } else {
+    to.body = from.body;
+  }
+}
+
+void Drop(const httplib::Request& req, httplib::Response& res) {
+  ShutdownConnection(req.local_port, req.remote_port);
+  res.status = 500;
+  res.set_header("Connection", "close");
+}
+
+}  // namespace
+
+Server::Server(ServerOptions options)
+    : options_(std::move(options)), state_(options_.deterministic, options_.settings) {}
+
+Server::~Server() { Stop(); }
+
+bool Server::Start(std::string* error) {
+  const bool tls = !options_.cert.empty() || !options_.key.empty();
+  if (tls) {
+    if (options_.cert.empty() || options_.key.empty()) {
+      *error = "--cert and --key go together";
+      return false;
+    }
+    http_ = std::make_unique<httplib::SSLServer>(options_.cert.c_str(), options_.key.c_str());
+  } else {
+    http_ = std::make_unique<httplib::Server>();
+  }
+  if (!http_->is_valid()) {
+    *error = "cannot load the certificate " + options_.cert + " or the key " + options_.key;
+    return false;
+  }
+  http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  http_->set_keep_alive_timeout(2);
+  http_->set_payload_max_length(kMaxBody);
+  const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+  // Every method and path comes here; routing works on the raw path.
+  const std::string any = "[\\s\\S]*";
+  http_->Get(any, handler).Post(any, handler).Put(any, handler).Patch(any, handler).Delete(any, handler);
+  http_->Options(any, handler);
+  if (options_.verbose) {
+    http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      std::fprintf(stderr, "ox-emulator: %s %s -> %d\n", req.method.c_str(), req.target.c_str(), res.status);
+    });
+  }
+
+  int port = options_.port;
+  if (port == 0) {
+    port = http_->bind_to_any_port(kLoopback);
+    if (port <= 0) {
+      *error = "cannot bind an ephemeral port on 127.0.0.1";
+      return false;
+    }
+  } else if (!http_->bind_to_port(kLoopback, port)) {
+    *error = "cannot bind 127.0.0.1:" + std::to_string(port);
+    return false;
+  }
+  state_.base_url = std::string(tls ? "https" : "http") + "://" + kLoopback + ":" + std::to_string(port);
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // stop() is a no-op until the accept loop runs; wait for it so that an
+  // early Stop cannot be lost. The socket already listens meanwhile.
+  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return true;
+}
+
+void Server::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(wait_mutex_);
+    stopping_ = true;
+  }
+  wait_cv_.notify_all();
+  if (http_) http_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool Server::Sleep(int64_t millis) {
+  std::unique_lock<std::mutex> lock(wait_mutex_);
+  return !wait_cv_.wait_for(lock, std::chrono::milliseconds(millis), [this] { return stopping_; });
+}
+
+void Server::WaitForRelease() {
+  std::unique_lock<std::mutex> lock(wait_mutex_);
+  const uint64_t generation = release_generation_;
+  wait_cv_.wait(lock, [&] { return stopping_ || release_generation_ != generation; });
+}
+
+void Server::ReleaseStalls() {
+  {
+    std::lock_guard<std::mutex> lock(wait_mutex_);
+    ++release_generation_;
+  }
+  wait_cv_.notify_all();
+}
+
+void Server::Handle(const httplib::Request& req, httplib::Response& res) {
+  const HttpRequest request = Convert(req);
+  if (request.path.rfind("/_emulator/", 0) == 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Apply(HandleControl(state_, request, [this] { ReleaseStalls(); }), res);
+    return;
+  }
+
+  std::optional<Fault> fault;
+  std::string trace;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.log.Add(request);
+    fault = state_.faults.Take(request.method, request.path);
+    if (fault && fault->kind == FaultKind::kStatus) trace = state_.NextTrace();
+  }
+  if (fault) {
+    if (fault->delay_ms > 0 && !Sleep(fault->delay_ms)) return Drop(req, res);
+    switch (fault->kind) {
+      case FaultKind::kStatus:
+        return Apply(FaultResponse(*fault, request.path, trace, state_.base_url), res);
+      case FaultKind::kDrop:
+        return Drop(req, res);
+      case FaultKind::kStall:
+        WaitForRelease();
+        return Drop(req, res);
+      case FaultKind::kDelay:
+        break;
+    }
+  }
+
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (request.path.rfind("/identity/", 0) == 0) {
+    Apply(HandleToken(state_, request), res);
+  } else {
+    Apply(HandleService(state_, request), res);
+  }
+}
+
+}  // namespace emulator
