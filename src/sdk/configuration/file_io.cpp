@@ -1,0 +1,171 @@
+#include "sdk/configuration/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/path.h"
+
+namespace sdk::configuration {
+namespace {
+
+// Closes a descriptor on scope exit.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  // Closes now; the error number of a failed close, else 0.
+  int reset() {
+    if (fd_ < 0) return 0;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+base::ErrorPtr Fail(const char* op, const std::string& path, int err) {
+  return base::Make<PathError>(op, path, err);
+}
+
+// The file a write to path lands in: the target of a symbolic link, else path.
+std::string WriteTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  }
+  return path;
+}
+
+bool WriteAll(int fd, std::string_view data, int& err) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo the write.
+void SyncDir(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string PathError::Message() const {
+  std::string reason = std::strerror(errno_);
+  // "Permission denied" -> "permission denied", as error texts read mid-sentence.
+  if (!reason.empty() && std::isupper(static_cast<unsigned char>(reason[0])) &&
+      (reason.size() < 2 || !std::isupper(static_cast<unsigned char>(reason[1])))) {
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  return op_ + " " + path_ + ": " + reason;
+}
+
+bool PathError::IsPermission() const { return errno_ == EACCES || errno_ == EPERM; }
+
+bool IsPermissionError(const base::ErrorPtr& err) {
+  const auto* pe = base::As<PathError>(err);
+  return pe != nullptr && pe->IsPermission();
+}
+
+base::Result<std::string> ReadFile(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return Fail("open", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Fail("stat", path, errno);
+  if (S_ISDIR(st.st_mode)) return Fail("read", path, EISDIR);
+  std::string out;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail("read", path, errno);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+base::ErrorPtr MkdirAll(const std::string& dir, mode_t mode) {
+  const std::string clean = base::path::Clean(dir);
+  // Every prefix that ends before a separator, then the whole path.
+  std::vector<std::string> prefixes;
+  for (size_t i = 1; i < clean.size(); ++i) {
+    if (clean[i] == '/') prefixes.push_back(clean.substr(0, i));
+  }
+  prefixes.push_back(clean);
+  for (const auto& p : prefixes) {
+    if (p == "." || p == "..") continue;
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return Fail("mkdir", p, ENOTDIR);
+      continue;
+    }
+    if (::mkdir(p.c_str(), mode) != 0 && errno != EEXIST) return Fail("mkdir", p, errno);
+  }
+  return nullptr;
+}
+
+base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool keep_existing) {
+  const std::string target = WriteTarget(path);
+  const std::string dir = base::path::Dir(target);
+
+  struct stat old {};
+  const bool existed = keep_existing && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  std::string tmp = dir + "/." + base::path::Base(target) + ".tmp-XXXXXX";
+  Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return Fail("write", target, errno);
+
+  auto abandon = [&](const char* op, int err) {
+    fd.reset();
+    ::unlink(tmp.c_str());
+    return Fail(op, target, err);
+  };
+
+  const mode_t mode = existed ? (old.st_mode & 07777) : 0600;
+  if (::fchmod(fd.get(), mode) != 0) return abandon("chmod", errno);
+  if (existed && ::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != ::getegid())) {
+    // A privileged run must not take a user's file away from its owner.
+    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) return abandon("chown", errno);
+  }
+  int err = 0;
+  if (!WriteAll(fd.get(), data, err)) return abandon("write", err);
+  if (::fsync(fd.get()) != 0) return abandon("sync", errno);
+  if (const int e = fd.reset(); e != 0) return abandon("close", e);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    return Fail("replace", target, e);
+  }
+  SyncDir(dir);
+  return nullptr;
+}
+
+}  // namespace sdk::configuration

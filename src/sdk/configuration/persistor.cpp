@@ -1,0 +1,48 @@
+#include "sdk/configuration/persistor.h"
+
+#include <optional>
+
+#include "base/path.h"
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/configuration/file_io.h"
+
+namespace sdk::configuration {
+
+bool DiskPersistor::Exists() { return file_helpers::FileExists(file_path_); }
+
+base::ErrorPtr DiskPersistor::Load(DataInterface& data, bool* recovered) {
+  if (recovered != nullptr) *recovered = false;
+
+  std::optional<std::string> damaged;
+  base::ErrorPtr err = MkdirAll(base::path::Dir(file_path_), 0700);
+  if (!err) {
+    auto bytes = ReadFile(file_path_);
+    if (!bytes) {
+      err = bytes.error();
+    } else {
+      err = data.Unmarshal(*bytes);
+      if (!err) return nullptr;
+      if (!bytes->empty()) damaged = std::move(bytes.value());
+    }
+  }
+  // Access denied: the file stays as it is and so does the record.
+  if (IsPermissionError(err)) return err;
+
+  if (damaged) {
+    // The rewrite below replaces the content; keep the user's bytes first.
+    const std::string copy = file_path_ + std::string(kDamagedSuffix);
+    if (auto e = WriteFileAtomic(copy, *damaged, /*keep_existing=*/false)) {
+      return base::MakeError("could not keep a copy of the damaged file " + file_path_ + ": " + e->Message());
+    }
+  }
+  if (recovered != nullptr) *recovered = true;
+  return Save(data);
+}
+
+base::ErrorPtr DiskPersistor::Save(DataInterface& data) {
+  auto bytes = data.Marshal();
+  if (!bytes) return bytes.error();
+  return WriteFileAtomic(file_path_, *bytes);
+}
+
+}  // namespace sdk::configuration
