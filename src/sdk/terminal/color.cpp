@@ -1,0 +1,99 @@
+#include "sdk/terminal/color.h"
+
+#include <termios.h>
+#include <unistd.h>
+#include <re2/re2.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "sdk/ceruvex/env.h"
+
+namespace sdk::terminal {
+namespace {
+
+std::atomic<bool> g_terminal{false};
+std::atomic<bool> g_no_color{true};
+std::once_flag g_init;
+
+bool Decide(bool terminal) {
+  const std::string value = ceruvex::EnvColor.Get();
+  if (value == "false") return false;
+  if (value == "true") return true;
+  return terminal;
+}
+
+void TakeDecision() {
+  const bool terminal = isTerminal();
+  g_terminal.store(terminal);
+  g_no_color.store(!Decide(terminal));
+}
+
+void EnsureInit() { std::call_once(g_init, TakeDecision); }
+
+const RE2& ColorPattern() {
+  static const RE2 re("\\x1B\\[([0-9]{1,2}(;[0-9]{1,2})?)?[m|K]");
+  return re;
+}
+
+}  // namespace
+
+std::string Colorize(std::string_view text, Color color) {
+  if (NoColor()) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + color.sgr.size() + 7);
+  out += "\x1b[";
+  out += color.sgr;
+  out += 'm';
+  out += text;
+  out += "\x1b[0m";
+  return out;
+}
+
+std::string HeaderColor(std::string_view text) { return Colorize(text, kBold); }
+std::string CommandColor(std::string_view text) { return Colorize(text, kYellowBold); }
+std::string FailureColor(std::string_view text) { return Colorize(text, kRedBold); }
+std::string SuccessColor(std::string_view text) { return Colorize(text, kGreenBold); }
+std::string EntityNameColor(std::string_view text) { return Colorize(text, kCyanBold); }
+std::string PromptColor(std::string_view text) { return Colorize(text, kCyanBold); }
+std::string TableContentHeaderColor(std::string_view text) { return Colorize(text, kCyanBold); }
+std::string WarningColor(std::string_view text) { return Colorize(text, kMagentaBold); }
+
+std::string Decolorize(std::string_view text) {
+  std::string out(text);
+  if (out.find('\x1b') != std::string::npos) RE2::GlobalReplace(&out, ColorPattern(), "");
+  return out;
+}
+
+bool isTerminal() {
+  struct termios mode;
+  return ::tcgetattr(STDOUT_FILENO, &mode) == 0;
+}
+
+bool TerminalSupportsColors() {
+  EnsureInit();
+  return g_terminal.load();
+}
+
+bool ColorsEnabled() { return Decide(TerminalSupportsColors()); }
+
+void InitColorSupport() {
+  bool first = false;
+  std::call_once(g_init, [&] {
+    TakeDecision();
+    first = true;
+  });
+  if (!first) TakeDecision();
+}
+
+bool NoColor() {
+  EnsureInit();
+  return g_no_color.load();
+}
+
+void SetNoColor(bool off) {
+  EnsureInit();
+  g_no_color.store(off);
+}
+
+}  // namespace sdk::terminal

@@ -1,0 +1,101 @@
+// The byte streams the console layer reads from and writes to: small
+// interfaces with file-descriptor implementations for the process's own
+// streams and in-memory ones for tests and buffering.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+
+namespace sdk::terminal {
+
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  // Writes all of data, retrying short writes; the first failure is returned.
+  virtual base::ErrorPtr Write(std::string_view data) = 0;
+  // The file descriptor behind the writer, or -1.
+  virtual int Fd() const { return -1; }
+};
+
+class Reader {
+ public:
+  virtual ~Reader() = default;
+  // Reads up to n bytes into buf. End of input is the error ErrEOF(); a
+  // result of 0 bytes without error means nothing was available.
+  virtual base::Result<size_t> Read(char* buf, size_t n) = 0;
+  // The file descriptor behind the reader, or -1.
+  virtual int Fd() const { return -1; }
+};
+
+// The end-of-input error ("EOF"), recognised by identity.
+const base::ErrorPtr& ErrEOF();
+
+class FdWriter : public Writer {
+ public:
+  // owned: the descriptor is closed by Close() or the destructor.
+  explicit FdWriter(int fd, bool owned = false) : fd_(fd), owned_(owned) {}
+  ~FdWriter() override;
+  FdWriter(const FdWriter&) = delete;
+  FdWriter& operator=(const FdWriter&) = delete;
+
+  base::ErrorPtr Write(std::string_view data) override;
+  int Fd() const override { return fd_; }
+  // Closes an owned descriptor; nothing for a borrowed one.
+  base::ErrorPtr Close();
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class FdReader : public Reader {
+ public:
+  explicit FdReader(int fd) : fd_(fd) {}
+  base::Result<size_t> Read(char* buf, size_t n) override;
+  int Fd() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Collects everything written.
+class StringWriter : public Writer {
+ public:
+  base::ErrorPtr Write(std::string_view data) override {
+    buf_.append(data);
+    ++writes_;
+    return nullptr;
+  }
+  const std::string& str() const { return buf_; }
+  std::string Take() { return std::exchange(buf_, {}); }
+  // Number of Write calls so far.
+  size_t Writes() const { return writes_; }
+
+ private:
+  std::string buf_;
+  size_t writes_ = 0;
+};
+
+// Serves a fixed text, then ErrEOF().
+class StringReader : public Reader {
+ public:
+  explicit StringReader(std::string data) : data_(std::move(data)) {}
+  base::Result<size_t> Read(char* buf, size_t n) override;
+
+ private:
+  std::string data_;
+  size_t pos_ = 0;
+};
+
+// The process's standard streams (descriptors 0, 1 and 2, never closed).
+// Terminals on this platform interpret the colour sequences themselves, so
+// Output and ErrOutput are the plain streams.
+Reader& Stdin();
+Writer& Output();
+Writer& ErrOutput();
+
+}  // namespace sdk::terminal

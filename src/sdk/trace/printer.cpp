@@ -1,0 +1,72 @@
+#include "sdk/trace/printer.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "sdk/i18n/i18n.h"
+
+namespace sdk::trace {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::mutex g_logger_mu;
+
+std::shared_ptr<Printer>& Current() {
+  static std::shared_ptr<Printer> current = NewLogger("");
+  return current;
+}
+
+}  // namespace
+
+void loggerImpl::PrintArgs(base::ArgSpan args) { output(base::Concat(args)); }
+void loggerImpl::PrintfArgs(std::string_view format, base::ArgSpan args) { output(base::Format(format, args)); }
+void loggerImpl::PrintlnArgs(base::ArgSpan args) { output(base::ConcatLine(args)); }
+
+void loggerImpl::output(std::string entry) {
+  if (entry.empty() || entry.back() != '\n') entry += '\n';
+  std::lock_guard<std::mutex> lock(mu_);
+  dest_->Write(entry);
+}
+
+base::ErrorPtr loggerImpl::Close() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return file_ ? file_->Close() : nullptr;
+}
+
+std::shared_ptr<Printer> NewLogger(const std::string& value) {
+  const std::string v = Lower(value);
+  if (v.empty() || v == "false") return std::make_shared<NullLogger>();
+  if (v == "true") return std::make_shared<loggerImpl>(terminal::ErrOutput());
+  return NewFileLogger(value);
+}
+
+std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) return std::make_shared<loggerImpl>(std::make_unique<terminal::FdWriter>(fd, true));
+  const std::string reason = std::string("open ") + path + ": " + std::strerror(errno);
+  auto fallback = std::make_shared<loggerImpl>(terminal::ErrOutput());
+  // Printed as it stands: a percent sign in the path is not a directive.
+  fallback->Print(i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",
+                          {{"Path", path}, {"Error", reason}}));
+  return fallback;
+}
+
+std::shared_ptr<Printer> Logger() {
+  std::lock_guard<std::mutex> lock(g_logger_mu);
+  return Current();
+}
+
+void SetLogger(std::shared_ptr<Printer> printer) {
+  std::lock_guard<std::mutex> lock(g_logger_mu);
+  Current() = printer ? std::move(printer) : std::make_shared<NullLogger>();
+}
+
+}  // namespace sdk::trace
