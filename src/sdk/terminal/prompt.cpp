@@ -1,8 +1,10 @@
 #include "sdk/terminal/prompt.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "base/format.h"
 #include "sdk/i18n/i18n.h"
@@ -78,7 +80,16 @@ base::ErrorPtr resolveValue(const std::string& answer, const Destination& dest) 
             *p = answer;
             return nullptr;
           },
-          [&](float* p) { return store(ParseFloat(answer), p); },
+          [&](float* p) -> base::ErrorPtr {
+            auto v = ParseFloat(answer);
+            if (!v.ok()) return v.error();
+            // A finite number beyond float's range would silently become infinite.
+            if (std::isfinite(*v) && std::fabs(*v) > std::numeric_limits<float>::max()) {
+              return ErrInputNotFloatNumber();
+            }
+            *p = static_cast<float>(*v);
+            return nullptr;
+          },
           [&](double* p) { return store(ParseFloat(answer), p); },
           [&](Value* p) -> base::ErrorPtr {
             return std::visit(Overloaded{
@@ -113,12 +124,20 @@ base::ErrorPtr resolveValue(const std::string& answer, const Destination& dest) 
                               *p);
           },
           [&](auto* p) -> base::ErrorPtr {
+            // Parsed in 64 bits; a number the destination cannot hold is refused
+            // rather than cut down to its low bits.
             using I = std::remove_pointer_t<decltype(p)>;
-            if constexpr (std::is_signed_v<I>) {
-              return store(ParseInt(answer), p);
-            } else {
-              return store(ParseUint(answer), p);
-            }
+            auto v = [&] {
+              if constexpr (std::is_signed_v<I>) {
+                return ParseInt(answer);
+              } else {
+                return ParseUint(answer);
+              }
+            }();
+            if (!v.ok()) return v.error();
+            if (!std::in_range<I>(*v)) return ErrInputNotNumber();
+            *p = static_cast<I>(*v);
+            return nullptr;
           },
       },
       dest);

@@ -1,0 +1,151 @@
+#include "sdk/terminal/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sdk/terminal/color.h"
+
+namespace {
+
+using namespace sdk::terminal;
+
+// Sets the process's colour switch for one test and puts it back afterwards.
+class TableTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetNoColor(saved_); }
+  void Colour(bool on) { SetNoColor(!on); }
+
+  StringWriter out_;
+
+ private:
+  bool saved_ = NoColor();
+};
+
+std::string Spaces(size_t n) { return std::string(n, ' '); }
+const std::string kBoldEmpty = "\x1b[1m\x1b[0m";
+std::string Cyan(const std::string& s) { return "\x1b[36;1m" + s + "\x1b[0m"; }
+
+TEST_F(TableTest, KeyValueWithEmptyHeaders) {
+  Colour(false);
+  PrintableTable t(out_, {"", ""});
+  t.Add({"Name", "abc"});
+  t.Add({"Location", "zone7"});
+  t.Print();
+  EXPECT_EQ(out_.str(), Spaces(14) + "\n" +                          //
+                            "Name" + Spaces(4 + 3) + "abc" + Spaces(3) + "\n" +  //
+                            "Location" + Spaces(3) + "zone7" + Spaces(3) + "\n");
+}
+
+TEST_F(TableTest, ColourSequencesDoNotCountTowardsWidths) {
+  Colour(true);
+  PrintableTable t(out_, {"", ""});
+  t.Add({"Name", "abc"});
+  t.Add({"Location", "zone7"});
+  t.Print();
+  EXPECT_EQ(out_.str(), kBoldEmpty + Spaces(8 + 3) + kBoldEmpty + Spaces(3) + "\n" +  //
+                            Cyan("Name") + Spaces(4 + 3) + "abc" + Spaces(3) + "\n" +    //
+                            Cyan("Location") + Spaces(3) + "zone7" + Spaces(3) + "\n");
+  // Same layout as without colour once the sequences are removed.
+  StringWriter plain;
+  Colour(false);
+  PrintableTable p(plain, {"", ""});
+  p.Add({"Name", "abc"});
+  p.Add({"Location", "zone7"});
+  p.Print();
+  EXPECT_EQ(Decolorize(out_.str()), plain.str());
+}
+
+TEST_F(TableTest, ColouredCellTextIsMeasuredWithoutItsSequences) {
+  Colour(true);
+  PrintableTable t(out_, {"ID", "Status"});
+  t.Add({EntityNameColor("gw1"), FailureColor("failed")});
+  t.Add({"gateway-22", "ok"});
+  t.Print();
+  EXPECT_EQ(Decolorize(out_.str()), "ID" + Spaces(8 + 3) + "Status   \n" +  //
+                                        "gw1" + Spaces(7 + 3) + "failed   \n" +  //
+                                        "gateway-22   ok   \n");
+}
+
+TEST_F(TableTest, MultiLineCellsSpreadOverSeveralLines) {
+  Colour(false);
+  PrintableTable t(out_, {"", ""});
+  t.Add({"Locations", "us-south\neu-de\n"});
+  t.Add({"Name", "gw"});
+  t.Print();
+  EXPECT_EQ(out_.str(), Spaces(9 + 3 + 3) + "\n" +                  //
+                            "Locations   us-south   \n" +           //
+                            Spaces(9 + 3) + "eu-de   \n" +          //
+                            Spaces(9 + 3) + Spaces(3) + "\n" +      // the empty text after the last line feed
+                            "Name" + Spaces(5 + 3) + "gw   \n");
+}
+
+TEST_F(TableTest, ContinuationLineKeepsTheCyanFirstCell) {
+  Colour(true);
+  PrintableTable t(out_, {"", ""});
+  t.Add({"Key", "one\ntwo"});
+  t.Print();
+  EXPECT_EQ(out_.str(), kBoldEmpty + Spaces(3 + 3) + kBoldEmpty + Spaces(3) + "\n" +  //
+                            Cyan("Key") + Spaces(3) + "one   \n" +                      //
+                            Cyan("") + Spaces(3 + 3) + "two   \n");
+}
+
+TEST_F(TableTest, WideAndCombiningCharacters) {
+  Colour(false);
+  PrintableTable t(out_, {"", ""});
+  t.Add({"\xe4\xb8\xad", "wide"});       // U+4E2D: 2 columns
+  t.Add({"e\xcc\x81", "combining"});     // e + U+0301: 1 column
+  t.Add({"abc", "ascii"});
+  t.Print();
+  EXPECT_EQ(out_.str(), Spaces(3 + 3 + 3) + "\n" +                          //
+                            "\xe4\xb8\xad" + Spaces(1 + 3) + "wide   \n" +  //
+                            "e\xcc\x81" + Spaces(2 + 3) + "combining   \n" +  //
+                            "abc   ascii   \n");
+}
+
+TEST_F(TableTest, SecondPrintWritesNoHeaderAndKeepsWidths) {
+  Colour(false);
+  PrintableTable t(out_, {"ID", "Name"});
+  t.Add({"long-identifier", "a"});
+  t.Print();
+  out_.Take();
+  t.Add({"x", "b"});
+  t.Print();
+  EXPECT_EQ(out_.str(), "x" + Spaces(14 + 3) + "b   \n");
+  const size_t writes = out_.Writes();
+  t.Print();
+  EXPECT_EQ(out_.Writes(), writes) << "nothing waiting, nothing written";
+}
+
+TEST_F(TableTest, EmptyTablePrintsOnlyItsHeader) {
+  Colour(false);
+  PrintableTable t(out_, {"ID", "Name", "Status"});
+  t.Print();
+  EXPECT_EQ(out_.str(), "ID   Name   Status   \n");
+  t.Print();
+  EXPECT_EQ(out_.str(), "ID   Name   Status   \n");
+}
+
+TEST_F(TableTest, ShortAndLongRows) {
+  Colour(false);
+  PrintableTable t(out_, {"ID", "Name", "Status"});
+  t.Add({"a"});
+  t.Add({"b", "n"});
+  t.Add({"c", "name", "ok", "extra", "more"});  // beyond the headers: printed unpadded, nothing else touched
+  t.Add({});                                    // no cells: no line
+  t.Print();
+  EXPECT_EQ(out_.str(), "ID   Name   Status   \n" +  //
+                            std::string("a    \n") +  //
+                            "b    n      \n" +        //
+                            "c    name   ok   extra   more   \n");
+}
+
+TEST_F(TableTest, UiTableWritesToItsOutput) {
+  Colour(false);
+  auto t = NewTable(out_, {"A", "B"});
+  t->Add({"1", "2"});
+  t->Print();
+  EXPECT_EQ(out_.str(), "A   B   \n1   2   \n");
+}
+
+}  // namespace
