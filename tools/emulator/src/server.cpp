@@ -77,6 +77,12 @@ bool Server::Start(std::string* error) {
   }
   http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http_->set_keep_alive_timeout(2);
+  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which
+  // would let a second emulator share a busy port instead of failing.
+  http_->set_socket_options([](int sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http_->set_payload_max_length(kMaxBody);
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
   // Every method and path comes here; routing works on the raw path.
