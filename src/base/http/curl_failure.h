@@ -1,0 +1,24 @@
+// Turns a failed libcurl transfer into one of the transport's error kinds
+// (errors.h). The decision rests on libcurl's result code and OpenSSL's
+// certificate verification result, never on message texts.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+
+namespace base::http {
+
+struct CurlFailure {
+  std::string method;
+  std::string url;
+  int code = 0;                  // CURLcode
+  long verify_result = 0;        // CURLINFO_SSL_VERIFYRESULT
+  bool connect_timed_out = false;  // the time-out struck before a connection stood, and
+                                   // it was the connect time-out rather than the overall one
+  std::string detail;            // libcurl's error buffer, or its text for the code
+};
+
+ErrorPtr ClassifyCurlFailure(const CurlFailure& failure);
+
+}  // namespace base::http

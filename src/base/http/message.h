@@ -1,0 +1,44 @@
+// Plain HTTP request and response records, as the transport sends and
+// receives them. Bodies are held in memory; header lists keep the order and
+// the letter case in which they were given or received.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+
+  bool operator==(const Header&) const = default;
+};
+
+// Header fields in order. A name may occur more than once.
+using Headers = std::vector<Header>;
+
+// The value of the first field called `name` (letter case ignored), if any.
+std::optional<std::string> FindHeader(const Headers& headers, std::string_view name);
+
+// True when two header names are the same field (letter case ignored).
+bool SameHeaderName(std::string_view a, std::string_view b);
+
+struct Request {
+  std::string method = "GET";
+  std::string url;  // absolute http:// or https:// URL, already escaped
+  Headers headers;  // sent as given, in this order
+  std::string body; // sent as is; empty = no body (POST, PUT and PATCH still send Content-Length: 0)
+};
+
+struct Response {
+  int status_code = 0;
+  std::string reason;  // reason phrase of the status line, may be empty
+  Headers headers;     // as received, in order (interim 1xx responses dropped)
+  std::string body;    // raw bytes, never decompressed
+  std::string url;     // the URL that answered (redirects are never followed)
+};
+
+}  // namespace base::http

@@ -1,0 +1,93 @@
+// The HTTP/1.1 transport: one request out, one buffered response back.
+//
+//   base::http::Transport transport({.timeout = std::chrono::seconds(60)});
+//   base::http::Request req{.method = "GET", .url = "https://host/v1/x",
+//                           .headers = {{"Accept", "application/json"}}};
+//   base::Result<base::http::Response> res = transport.RoundTrip(req);
+//   if (!res.ok()) { if (base::Is<base::http::DialError>(res.error())) ...; }
+//
+// What goes on the wire: the method, the URL's path and query, Host, the
+// caller's header fields exactly as given (order and letter case kept),
+// Content-Length when there is a body (or the method is POST, PUT or PATCH),
+// and the body. Nothing else: no Accept, no Accept-Encoding, no
+// Content-Type, no Expect, no User-Agent unless the caller sets them.
+// Response bodies are never decompressed and redirects are never followed:
+// a 3xx is a response like any other.
+//
+// Proxies come from the environment, as libcurl reads it for each request:
+// http_proxy (lower case only) for http URLs, https_proxy or HTTPS_PROXY for
+// https URLs, all_proxy/ALL_PROXY as the fallback, and no_proxy/NO_PROXY for
+// the hosts to reach directly. An https URL goes through an HTTP proxy as a
+// CONNECT tunnel.
+//
+// Connections are kept open and reused by the requests of one Transport
+// (for example the pages of a listing and the retry after a token renewal).
+// A Transport is used by one thread at a time; separate Transports may run in
+// parallel. Creating one costs nothing: libcurl is loaded on the first
+// RoundTrip (curl_library.h). Transfers in flight stop at once on
+// RequestAbort() (abort.h).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "base/http/errors.h"
+#include "base/http/message.h"
+
+namespace base::http {
+
+// Anything that turns a request into a response: the transport below, and
+// wrappers around it (tracing) that forward to an inner RoundTripper.
+class RoundTripper {
+ public:
+  virtual ~RoundTripper() = default;
+  // The response, whatever its status code, or one of the errors of errors.h.
+  virtual Result<Response> RoundTrip(const Request& request) = 0;
+};
+
+struct TransportOptions {
+  // Name resolution, TCP connect and, for https, the TLS handshake together.
+  std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
+  // TCP keep-alive: idle time before the first probe and between probes
+  // (whole seconds, at least one).
+  std::chrono::milliseconds keep_alive{std::chrono::seconds(30)};
+  // Bound on the TLS handshake, counted from the moment the TCP connection
+  // stands (through a proxy: from the connection to the proxy, so the CONNECT
+  // exchange counts as well). Zero = none.
+  std::chrono::milliseconds tls_handshake_timeout{std::chrono::seconds(10)};
+  // Bound on the whole exchange, from the start to the last body byte.
+  // Zero = none.
+  std::chrono::milliseconds timeout{0};
+  // Check the server's certificate chain and host name (https).
+  bool verify_certificates = true;
+  // A PEM file of trusted authorities to use instead of the system's; empty
+  // = the system's.
+  std::string ca_file = {};
+  // Largest response body accepted; a larger one ends the transfer with a
+  // ResponseTooLargeError.
+  std::size_t max_response_bytes = std::size_t{64} << 20;
+};
+
+class Transport final : public RoundTripper {
+ public:
+  explicit Transport(TransportOptions options = {});
+  ~Transport() override;
+  Transport(Transport&&) noexcept;
+  Transport& operator=(Transport&&) noexcept;
+  Transport(const Transport&) = delete;
+  Transport& operator=(const Transport&) = delete;
+
+  Result<Response> RoundTrip(const Request& request) override;
+
+  const TransportOptions& options() const { return options_; }
+
+ private:
+  struct Handles;
+  TransportOptions options_;
+  std::unique_ptr<Handles> handles_;  // libcurl's handles, made on the first request
+};
+
+}  // namespace base::http

@@ -1,0 +1,53 @@
+// Loading libcurl on demand: ox-cli does not link it, a missing or wrong
+// library gives a readable error, the system's library loads once.
+#include "base/http/curl_library.h"
+
+#include <gtest/gtest.h>
+
+#include "support/subprocess.h"
+
+namespace base::http {
+namespace {
+
+TEST(CurlLibrary, MissingLibraryIsAReadableError) {
+  auto lib = CurlLibrary::Open("libox-test-absent.so.4");
+  ASSERT_FALSE(lib.ok());
+  const std::string text = MessageOf(lib.error());
+  EXPECT_EQ(text.rfind("libcurl could not be loaded: ", 0), 0u) << text;
+  EXPECT_NE(text.find("libox-test-absent.so.4"), std::string::npos) << text;
+}
+
+TEST(CurlLibrary, LibraryWithoutCurlFunctionsIsRefused) {
+  auto lib = CurlLibrary::Open("libz.so.1");
+  ASSERT_FALSE(lib.ok());
+  const std::string text = MessageOf(lib.error());
+  EXPECT_EQ(text.rfind("libcurl could not be loaded: ", 0), 0u) << text;
+  EXPECT_NE(text.find("curl_global_init"), std::string::npos) << text;
+}
+
+TEST(CurlLibrary, SystemLibraryLoadsOnce) {
+  auto first = LoadCurl();
+  ASSERT_TRUE(first.ok()) << MessageOf(first.error());
+  auto second = LoadCurl();
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*first, *second);
+  EXPECT_NE((*first)->easy_init, nullptr);
+}
+
+TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
+  const auto ldd = testsupport::RunProcess({"/usr/bin/ldd", OX_CLI_PATH});
+  ASSERT_EQ(ldd.status, 0) << ldd.err;
+  EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
+  EXPECT_EQ(ldd.out.find("libcurl"), std::string::npos) << ldd.out;
+
+  // The loader's own account of a run that never touches the network.
+  testsupport::ProcessOptions options;
+  options.env["LD_DEBUG"] = "files";
+  const auto run = testsupport::RunProcess({OX_CLI_PATH, "SendMetadata"}, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("libc.so"), std::string::npos);
+  EXPECT_EQ(run.err.find("libcurl"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace base::http
