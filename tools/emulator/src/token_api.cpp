@@ -43,7 +43,9 @@ HttpResponse HandleToken(State& state, const HttpRequest& request) {
   if (!grant || grant->empty()) {
     return IamError(400, "ZORVNIM0101E", "Provided parameter(s) missing", "grant_type is missing");
   }
-  const std::string issuer = state.base_url + "/identity";
+  // A fixed issuer, not the base URL: its port would make tokens differ
+  // between runs of the deterministic mode.
+  const std::string issuer = "ox-emulator";
   const int64_t now = state.clock.NowSeconds();
   const int64_t lifetime = state.settings.token_lifetime;
 
