@@ -43,14 +43,14 @@ TEST(Codec, QueriesKeepOrderAndEmptyValues) {
   EXPECT_FALSE(emulator::FirstValue(*q, "missing"));
 }
 
-TEST(Paging, StartTokensRoundTripAndForgeriesFail) {
+TEST(PageTokens, StartTokensRoundTripAndForgeriesFail) {
   for (const uint64_t seq : {1ull, 3ull, 12345678901ull}) EXPECT_EQ(emulator::DecodeStart(emulator::EncodeStart(seq)), seq);
   for (const char* bad : {"", "seq:3", "c2VxOg==", "c2VxOi0x", "c2VxOjB4MQ=="}) {  // "", plain, "seq:", "seq:-1", "seq:0x1"
     EXPECT_FALSE(emulator::DecodeStart(bad)) << bad;
   }
 }
 
-TEST(Paging, SlicesStartAtTheFirstRecordAtOrAfterTheToken) {
+TEST(PageTokens, SlicesStartAtTheFirstRecordAtOrAfterTheToken) {
   const std::vector<uint64_t> seqs = {2, 4, 6, 8, 10};
   const struct {
     uint64_t start;
