@@ -36,7 +36,8 @@ struct Request {
 struct Response {
   int status_code = 0;
   std::string reason;  // reason phrase of the status line, may be empty
-  Headers headers;     // as received, in order (interim 1xx responses dropped)
+  Headers headers;     // as received, in order (interim 1xx responses dropped;
+                       // trailer fields of a chunked body come last)
   std::string body;    // raw bytes, never decompressed
   std::string url;     // the URL that answered (redirects are never followed)
 };

@@ -50,6 +50,8 @@ class RoundTripper {
 
 struct TransportOptions {
   // Name resolution, TCP connect and, for https, the TLS handshake together.
+  // Running out before a connection stands is a DialError. Zero = libcurl's
+  // default (300 s).
   std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
   // TCP keep-alive: idle time before the first probe and between probes
   // (whole seconds, at least one).
@@ -58,8 +60,8 @@ struct TransportOptions {
   // stands (through a proxy: from the connection to the proxy, so the CONNECT
   // exchange counts as well). Zero = none.
   std::chrono::milliseconds tls_handshake_timeout{std::chrono::seconds(10)};
-  // Bound on the whole exchange, from the start to the last body byte.
-  // Zero = none.
+  // Bound on the whole exchange, from the start to the last body byte
+  // (a TimeoutError). Zero = none.
   std::chrono::milliseconds timeout{0};
   // Check the server's certificate chain and host name (https).
   bool verify_certificates = true;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "base/http/errors.h"
@@ -53,6 +54,8 @@ struct RouteCase {
   std::map<std::string, std::string> env;
   bool proxied;
 };
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class PlainRoute : public ProxyTest, public ::testing::WithParamInterface<RouteCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "base/http/errors.h"
 #include "base/http/transport.h"
@@ -47,6 +48,8 @@ struct CertCase {
   std::string host;
   std::string expected_kind;
 };
+
+void PrintTo(const CertCase& c, std::ostream* os) { *os << c.name; }
 
 class CertificateCheck : public TlsTest, public ::testing::WithParamInterface<CertCase> {};
 

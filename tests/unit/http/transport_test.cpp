@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,8 @@ struct WireCase {
   Request request;  // url is a path, the server's base URL goes in front
   std::string expected_content_length;  // "" = no Content-Length field
 };
+
+void PrintTo(const WireCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestOnTheWire : public TransportTest, public ::testing::WithParamInterface<WireCase> {};
 
@@ -125,6 +128,8 @@ struct RawAnswerCase {
   Headers headers;
   std::string body;
 };
+
+void PrintTo(const RawAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class RawAnswer : public TransportTest, public ::testing::WithParamInterface<RawAnswerCase> {};
 
@@ -230,7 +235,9 @@ TEST_F(TransportTest, ClosedPortIsADialError) {
 
 TEST_F(TransportTest, SilentServerEndsWithTimeoutAfterTheOverallLimit) {
   LoopbackServer server(nullptr, LoopbackServer::Mode::kSilent);
-  Transport transport({.timeout = seconds(1)});
+  // The connection stands at once, so the shorter connect limit has no say:
+  // this is a time-out, not a failure to connect.
+  Transport transport({.connect_timeout = milliseconds(500), .timeout = seconds(1)});
   const auto start = std::chrono::steady_clock::now();
   auto res = transport.RoundTrip({"GET", server.BaseURL() + "/", {}, ""});
   const double took = httptest::SecondsSince(start);
@@ -265,6 +272,8 @@ struct BadRequestCase {
   std::string name;
   Request request;
 };
+
+void PrintTo(const BadRequestCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedRequest : public TransportTest, public ::testing::WithParamInterface<BadRequestCase> {};
 
