@@ -90,7 +90,8 @@ TEST(TokenService, AnswerAndClaimsHaveTheExpectedShape) {
 }
 
 TEST(TokenService, TokensExpireWithTheEmulatorClock) {
-  e2e::Emulator emu({"--token-lifetime", "60"});
+  // The fixed clock, so that a slow machine cannot add its own seconds.
+  e2e::Emulator emu({"--deterministic", "--token-lifetime", "60"});
   const auto token = emutest::Bearer(emu.Login("demo-key"));
   emu.AdvanceClock(59);
   EXPECT_EQ(Api(emu, token, "GET", "/v1/locations").status, 200);
