@@ -24,6 +24,14 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
+// A second for a start or a stop; a sanitizer build pays several hundred
+// milliseconds of its own for loading and for the leak check at exit.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long long kBudgetMs = 3000;
+#else
+constexpr long long kBudgetMs = 1000;
+#endif
+
 // The socket inodes a process holds.
 std::set<std::string> SocketInodes(pid_t pid) {
   std::set<std::string> inodes;
@@ -71,8 +79,8 @@ TEST(EmulatorLifecycle, StartsAndStopsWellUnderASecond) {
               static_cast<long long>(stop_ms));
   RecordProperty("startup_ms", static_cast<int>(start_ms));
   RecordProperty("stop_ms", static_cast<int>(stop_ms));
-  EXPECT_LT(start_ms, 1000);
-  EXPECT_LT(stop_ms, 1000);
+  EXPECT_LT(start_ms, kBudgetMs);
+  EXPECT_LT(stop_ms, kBudgetMs);
 }
 
 TEST(EmulatorLifecycle, EachStopSignalEndsItWithStatusZero) {
@@ -104,7 +112,7 @@ TEST(EmulatorLifecycle, StopsPromptlyWhileARequestIsHeldByAStall) {
 
   const auto before_stop = Clock::now();
   EXPECT_EQ(emu.Stop(SIGTERM), 0);
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - before_stop).count(), 1000);
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - before_stop).count(), kBudgetMs);
   EXPECT_EQ(pending.get().status, 0) << "the stalled request must never get an answer";
 }
 
