@@ -30,6 +30,10 @@ class SimpleError : public Error {
   std::string text_;
 };
 
+// Errors that mean an operation ran out of time derive from this kind, so
+// callers can recognise a time-out whatever layer reported it.
+class TimeoutError : public Error {};
+
 inline ErrorPtr MakeError(std::string text) { return std::make_shared<SimpleError>(std::move(text)); }
 
 template <class E, class... Args>

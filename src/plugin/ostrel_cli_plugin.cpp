@@ -1,8 +1,8 @@
 #include "plugin/ostrel_cli_plugin.h"
 
-#include <cstdio>
-
+#include "plugin/commands/run.h"
 #include "plugin/metadata/catalogue.h"
+#include "sdk/terminal/ui.h"
 
 namespace plugin {
 
@@ -19,9 +19,9 @@ sdk::plugin::PluginMetadata OstrelCliPlugin::GetMetadata() {
   return m;
 }
 
-int OstrelCliPlugin::Run(sdk::plugin::PluginContext& /*context*/, const std::vector<std::string>& /*args*/) {
-  std::fprintf(stderr, "ox-cli: running commands is not available in this build yet\n");
-  return 1;
+int OstrelCliPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) {
+  if (!ui_) ui_ = sdk::terminal::NewStdUI();
+  return commands::RunCommandLine(context, *ui_, args);
 }
 
 }  // namespace plugin

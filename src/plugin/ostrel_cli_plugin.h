@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/plugin/plugin.h"
+#include "sdk/terminal/ui.h"
 
 namespace plugin {
 
@@ -13,6 +14,9 @@ class OstrelCliPlugin : public sdk::plugin::Plugin {
  public:
   sdk::plugin::PluginMetadata GetMetadata() override;
   int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
+
+ private:
+  std::unique_ptr<sdk::terminal::UI> ui_;
 };
 
 }  // namespace plugin

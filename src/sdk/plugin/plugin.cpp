@@ -8,6 +8,8 @@
 
 #include "base/json_writer.h"
 #include "sdk/ceruvex/env.h"
+#include "sdk/i18n/i18n.h"
+#include "sdk/plugin/plugin_context.h"
 
 namespace sdk::plugin {
 namespace {
@@ -145,9 +147,12 @@ int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args) {
     }
     return 0;
   }
-  (void)plugin;
-  std::fprintf(stderr, "ox-cli: running commands is not available in this build yet\n");
-  return 1;
+  // The command run: the context for the plug-in's name, the SDK's texts in
+  // the context's locale, then the plug-in runs the command line.
+  const std::string name = plugin.GetMetadata().Name;
+  std::shared_ptr<PluginContext> context = InitPluginContext(name);
+  i18n::BindT(i18n::Tfunc({context->Locale()}));
+  return plugin.Run(*context, args);
 }
 
 }  // namespace sdk::plugin

@@ -1,0 +1,179 @@
+#include "plugin/commands/run.h"
+
+#include <exception>
+
+#include "base/cli/exit_error.h"
+#include "plugin/errors/errors.h"
+#include "plugin/i18n/i18n.h"
+#include "plugin/metadata/catalogue.h"
+#include "plugin/utils/utils.h"
+#include "sdk/ceruvex/env.h"
+#include "sdk/plugin/plugin_context.h"
+#include "sdk/terminal/color.h"
+#include "sdk/terminal/ui.h"
+#include "sdk/trace/printer.h"
+
+namespace plugin::commands {
+
+using plugin::i18n::T;
+
+namespace {
+
+const char kPlaceholder[] = "${COMMAND_NAME}";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+  return text;
+}
+
+}  // namespace
+
+void initTrace(sdk::plugin::PluginContext& context) {
+  const std::string value = sdk::ceruvex::EnvTrace.Get();
+  sdk::trace::SetLogger(sdk::trace::NewLogger(!value.empty() ? value : context.Trace()));
+}
+
+void initCustomizedHelp(sdk::plugin::PluginContext& context) {
+  base::cli::CommandHelpTemplate() = metadata::HelpTemplate();
+  base::cli::AppHelpTemplate() = metadata::SubcommandHelpTemplate();
+  base::cli::HelpPrinterFunc previous = base::cli::HelpPrinter();
+  base::cli::HelpPrinter() = [previous, &context](const base::cli::Sink& out, const std::string& templ,
+                                                   const base::tmpl::Value& data) {
+    std::string buffer;
+    previous([&buffer](const std::string& s) { buffer += s; }, templ, data);
+    out(ReplaceAll(std::move(buffer), kPlaceholder, context.CLIName()));
+  };
+  // The version line names the host's command too, as the help does.
+  base::cli::VersionPrinter() = [&context](const base::cli::App& app) {
+    if (app.Writer) app.Writer(ReplaceAll(app.Name, kPlaceholder, context.CLIName()) + " version " + app.Version + "\n");
+  };
+}
+
+base::ErrorPtr PreChecktRequirement(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui,
+                                    base::cli::Context& /*parsed*/) {
+  if (!context.IsLoggedIn()) {
+    const std::string message = T("Not logged in. Use '{{.Command}}' to log in.",
+                                  {{"Command", sdk::terminal::CommandColor(context.CLIName() + " login")}});
+    return utils::FailWithError(message, ui);
+  }
+  if (context.CloudType() != "public") {
+    return utils::FailWithError(T("The operation is only supported in Quorvel public cloud."), ui);
+  }
+  return nullptr;
+}
+
+base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginContext& context,
+                                sdk::terminal::UI& ui) {
+  return [action = std::move(action), &context, &ui](base::cli::Context& parsed) -> base::ErrorPtr {
+    if (base::ErrorPtr err = PreChecktRequirement(context, ui, parsed)) return err;
+    base::ErrorPtr result;
+    try {
+      result = action(parsed);
+    } catch (const std::exception& e) {
+      // The fatal configuration error and any other unexpected failure.
+      result = base::cli::NewExitError(e.what(), base::cli::kExitFailure);
+    } catch (...) {
+      result = base::cli::NewExitError("unexpected failure", base::cli::kExitFailure);
+    }
+    if (base::Is<errors::InvalidUsageError>(result)) {
+      ui.Failed("%v", result);
+      parsed.app().ShowCommandHelp(parsed.command().Name);
+      result = base::cli::NewExitError("", base::cli::kExitUsage);
+    }
+    return result;
+  };
+}
+
+std::vector<base::cli::Command> createActionCommands(const std::string& category,
+                                                     const std::vector<std::string>& parentCategories,
+                                                     const std::vector<base::cli::Command>& commands,
+                                                     const actionMap& actions, sdk::plugin::PluginContext& context,
+                                                     sdk::terminal::UI& ui) {
+  std::vector<base::cli::Command> out;
+  for (const auto& c : commands) {
+    if (!c.Subcommands.empty()) {
+      std::vector<std::string> parents = parentCategories;
+      parents.push_back(c.Category);
+      auto sub = createActionCommands(category, parents, c.Subcommands, actions, context, ui);
+      out.insert(out.end(), sub.begin(), sub.end());
+      continue;
+    }
+    base::cli::Command cmd;
+    cmd.Name = c.Name;
+    cmd.Category = c.Category;
+    cmd.Aliases = c.Aliases;
+    cmd.Description = c.Description;
+    cmd.Usage = c.Usage;
+    cmd.Flags = c.Flags;
+    const base::cli::Action* action = actions.find(c.Name);
+    base::cli::Action inner;
+    if (action != nullptr) {
+      inner = *action;
+    } else {
+      const std::string name = c.Name;
+      inner = [name](base::cli::Context&) -> base::ErrorPtr {
+        return base::cli::NewExitError("ox-cli: '" + name + "' is not available in this build",
+                                       base::cli::kExitFailure);
+      };
+    }
+    cmd.action = ActionWrapper(std::move(inner), context, ui);
+    out.push_back(std::move(cmd));
+  }
+  return out;
+}
+
+base::ErrorPtr HelpCommand::Run(base::cli::Context& parsed) {
+  const auto& args = parsed.Args();
+  if (args.empty()) return parsed.app().ShowAppHelp();
+  if (args.size() == 1 && parsed.app().FindCommand(args.front()) != nullptr) {
+    return parsed.app().ShowCommandHelp(args.front());
+  }
+  std::string joined;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += args[i];
+  }
+  const auto b = joined.find_first_not_of("[]");
+  const auto e = joined.find_last_not_of("[]");
+  joined = b == std::string::npos ? "" : joined.substr(b, e - b + 1);
+  return base::cli::NewExitError(T("'{{.Command}}' is not a registered command. See '{{.App}} help'.",
+                                   {{"Command", joined}, {"App", Context.CLIName()}}),
+                                 base::cli::kExitFailure);
+}
+
+base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
+  base::cli::App app;
+  app.Name = std::string(kPlaceholder) + " ox";
+  app.Usage = T("Manage Ostrel Gateway service");
+  app.Writer = [&ui](const std::string& s) { ui.Writer().Write(s); };
+  app.ErrWriter = [](const std::string& s) { sdk::terminal::ErrOutput().Write(s); };
+
+  actionMap actions;
+  actions.set("help", [&ui, &context](base::cli::Context& parsed) { return HelpCommand(ui, context).Run(parsed); });
+  for (const auto& provider : ActionMapProviders()) actions.append(provider(context, ui));
+
+  app.Commands = createActionCommands(context.CommandNamespace(), {}, metadata::GetCLICommands(), actions, context, ui);
+  return app;
+}
+
+int RunCommandLine(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, const std::vector<std::string>& args) {
+  initTrace(context);
+  initCustomizedHelp(context);
+  base::cli::App app = GetCliApp(context, ui);
+  app.Version = "0.3.0";
+  std::vector<std::string> argv{"ox"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  base::ErrorPtr err = app.Run(argv);
+  if (err == nullptr) return base::cli::kExitOK;
+  if (const auto* exit = base::As<base::cli::ExitError>(err)) return exit->Code();
+  sdk::trace::Logger()->Println(T("Failing with error: "), err->Message());
+  ui.Say(sdk::terminal::FailureColor(T("FAILED")));
+  // A refused command line is wrong usage; anything else is a failure.
+  return base::Is<base::cli::ParseError>(err) ? base::cli::kExitUsage : base::cli::kExitFailure;
+}
+
+}  // namespace plugin::commands

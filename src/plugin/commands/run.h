@@ -1,0 +1,57 @@
+// The command run: builds the command-line application from the catalogue,
+// wraps every action with the login and cloud checks and the failure
+// handling, installs the help texts, and runs one command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/cli/app.h"
+#include "base/error.h"
+#include "plugin/commands/action_map.h"
+
+namespace sdk::plugin {
+class PluginContext;
+}
+namespace sdk::terminal {
+class UI;
+}
+
+namespace plugin::commands {
+
+// Selects the process-wide trace printer from the environment, else the host configuration.
+void initTrace(sdk::plugin::PluginContext& context);
+// Installs the help templates and the printer that fills in the host's command name.
+void initCustomizedHelp(sdk::plugin::PluginContext& context);
+
+base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
+
+std::vector<base::cli::Command> createActionCommands(const std::string& category,
+                                                     const std::vector<std::string>& parentCategories,
+                                                     const std::vector<base::cli::Command>& commands,
+                                                     const actionMap& actions, sdk::plugin::PluginContext& context,
+                                                     sdk::terminal::UI& ui);
+
+// Runs the login and cloud checks before the action, and turns an abnormal
+// failure into exit status 1 and a usage error into the command's help and
+// exit status 2.
+base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginContext& context,
+                                sdk::terminal::UI& ui);
+
+base::ErrorPtr PreChecktRequirement(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui,
+                                    base::cli::Context& parsed);
+
+class HelpCommand {
+ public:
+  HelpCommand(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) : UI(ui), Context(context) {}
+  base::ErrorPtr Run(base::cli::Context& parsed);
+
+  sdk::terminal::UI& UI;
+  sdk::plugin::PluginContext& Context;
+};
+
+// Runs the application on "ox" followed by args and maps the outcome to the
+// process exit status.
+int RunCommandLine(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, const std::vector<std::string>& args);
+
+}  // namespace plugin::commands

@@ -1,0 +1,48 @@
+// What every resource command shares: the failure path, JSON output, the
+// paging token, the display form of creation times, the flag readers and the
+// account of a CRN.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/cli/app.h"
+#include "base/error.h"
+#include "base/json_writer.h"
+#include "sdk/terminal/ui.h"
+
+namespace plugin::utils {
+
+// "FAILED" (red) and the message on standard output, a trace line, and an
+// exit error with status 1 and an empty message.
+base::ErrorPtr FailWithError(const std::string& message, sdk::terminal::UI& ui);
+// FailWithError with the error's text, or the time-out text for a time-out.
+base::ErrorPtr FailGotError(const base::ErrorPtr& err, sdk::terminal::UI& ui);
+
+// Writes an already encoded JSON document (four-space indentation) to the
+// UI's writer, without a final line feed. A failed write is traced and
+// reported as an exit error with status 1.
+base::ErrorPtr WriteJSON(const std::string& encoded, sdk::terminal::UI& ui);
+
+// The start token of the next page taken from the next link's href; empty
+// when there is no link, no href, no start parameter, or the href does not parse.
+std::string GetNext(const std::optional<std::string>& href);
+
+// The display form of a creation time in the local zone; "-" for the epoch.
+std::string HumanizeDate(const std::string& timestamp);
+
+std::string GetNetworkId(const base::cli::Context& c);
+std::string GetResourceGroupID(const base::cli::Context& c);
+base::Result<std::string> GetNetworkType(const base::cli::Context& c);
+base::Result<std::string> GetLocation(const base::cli::Context& c);
+base::Result<std::string> GetName(const base::cli::Context& c);
+// Absent when --routing is not given; true for global, false for local.
+base::Result<std::optional<bool>> GetRouting(const base::cli::Context& c);
+
+// The account identifier between ":a/" and the next ":" of a CRN.
+base::Result<std::string> GetAccountIDFromCrn(const std::string& crn);
+
+// Whether the output flag is given (any value selects JSON).
+bool IsJSONMode(const base::cli::Context& c);
+
+}  // namespace plugin::utils

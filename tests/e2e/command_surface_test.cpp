@@ -1,0 +1,200 @@
+// The command surface as the host sees it: help texts byte for byte, exit
+// statuses, login and cloud checks, usage errors.
+#include <gtest/gtest.h>
+
+#include "support/ox.h"
+
+namespace {
+
+using e2e::OxHome;
+
+const char kAppHelp[] =
+    "NAME:\n"
+    "   skyloom ox - Manage Ostrel Gateway service\n"
+    "USAGE:\n"
+    "   skyloom ox command [arguments...] [command options]\n"
+    "\n"
+    "COMMANDS:\n"
+    "   connection, c            View details of a connection\n"
+    "   connection-approve, ca   Approve connection request as network owner\n"
+    "   connection-create, cc    Create a connection\n"
+    "   connection-delete, cd    Delete a connection\n"
+    "   connection-reject, cr    Reject connection request as network owner\n"
+    "   connection-update, cu    Update a connection\n"
+    "   connections, cs          List all connections\n"
+    "   gateway, gw              View details of a gateway\n"
+    "   gateway-create, gwc      Create a gateway\n"
+    "   gateway-delete, gwd      Delete a gateway\n"
+    "   gateway-update, gwu      Update a gateway\n"
+    "   gateways, gws            List all gateways\n"
+    "   location, loc            Retrieves location specific information\n"
+    "   locations, locs          Lists locations for Ostrel Gateway service\n"
+    "   help, h                  Show help\n"
+    "   \n"
+    "Enter 'skyloom ox help [command]' for more information about a command.\n"
+    "\n";
+
+const char kGatewayCreateHelp[] =
+    "NAME:\n"
+    "    gateway-create, gwc - Create a gateway\n"
+    "\n"
+    "USAGE:\n"
+    "    skyloom ox gateway-create --name NAME --location LOCATION [--routing ROUTING] [--resource-group-id "
+    "RES_GROUP_ID] [--output json]\n"
+    "\n"
+    "OPTIONS:\n"
+    "   --name value               Name of the gateway\n"
+    "   --location value           Location of the gateway (possible values: 'skyloom ox locations')\n"
+    "   --routing value            Gateway routing of resources (global | local). Select global to connect "
+    "resources across regions.\n"
+    "   --resource-group-id value  Gateway resource group ID (uses default resource group if not specified)\n"
+    "   --output value             Specify output format, only 'json' supported\n"
+    "\n";
+
+const char kConnectionApproveHelp[] =
+    "NAME:\n"
+    "    connection-approve, ca - Approve connection request as network owner\n"
+    "\n"
+    "USAGE:\n"
+    "    skyloom ox connection-approve GATEWAY_ID CONNECTION_ID\n"
+    "\n";
+
+const char kNotLoggedIn[] = "FAILED\nNot logged in. Use 'skyloom login' to log in.\n\n";
+
+class CommandSurface : public ::testing::Test {
+ protected:
+  // Logged in (a token is present) to the public cloud; nothing is sent.
+  void LogIn(const std::string& cloud_type = "public") {
+    home_.WriteHostConfig({{"IAMToken", "Bearer not.a.token"}, {"CloudType", cloud_type}});
+  }
+  OxHome home_;
+};
+
+TEST_F(CommandSurface, HelpTextsByteForByte) {
+  struct Case {
+    std::vector<std::string> args;
+    bool logged_in;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{}, false, kAppHelp},
+      {{"gateway-create", "-h"}, false, kGatewayCreateHelp},
+      {{"gwc", "--help"}, false, kGatewayCreateHelp},
+      {{"help", "gateway-create"}, true, kGatewayCreateHelp},
+      {{"help", "connection-approve"}, true, kConnectionApproveHelp},
+      {{"help"}, true, kAppHelp},
+  };
+  for (const auto& c : cases) {
+    if (c.logged_in) LogIn();
+    auto r = home_.Run(c.args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, c.want);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(CommandSurface, EmptyHostNameLeavesNothingInPlaceOfThePlaceholder) {
+  auto r = home_.Run({"gateways", "-h"}, "", {{"SKYLOOM_CLI", std::nullopt}});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.out.find("USAGE:\n     ox gateways [--output json]\n"), std::string::npos) << r.out;
+  auto v = home_.Run({"-v"}, "", {{"SKYLOOM_CLI", std::nullopt}});
+  EXPECT_EQ(v.out, " ox version 0.3.0\n");
+}
+
+TEST_F(CommandSurface, VersionNamesTheHostCommand) {
+  for (const char* flag : {"-v", "--version"}) {
+    auto r = home_.Run({flag});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "skyloom ox version 0.3.0\n");
+  }
+}
+
+TEST_F(CommandSurface, ExitStatusesAndStreams) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string cloud;  // empty: not logged in
+    int status;
+    std::string out;     // exact when want_exact_out
+    bool want_exact_out;
+    std::string err;     // exact
+  };
+  const Case cases[] = {
+      {"not logged in", {"gateways"}, "", 1, kNotLoggedIn, true, ""},
+      {"alias, not logged in", {"gws"}, "", 1, kNotLoggedIn, true, ""},
+      {"help needs a login", {"help", "gateways"}, "", 1, kNotLoggedIn, true, ""},
+      {"dedicated cloud",
+       {"gateways"},
+       "dedicated",
+       1,
+       "FAILED\nThe operation is only supported in Quorvel public cloud.\n\n",
+       true,
+       ""},
+      {"help in a dedicated cloud",
+       {"help"},
+       "dedicated",
+       1,
+       "FAILED\nThe operation is only supported in Quorvel public cloud.\n\n",
+       true,
+       ""},
+      {"help for an unknown topic",
+       {"help", "nosuch"},
+       "public",
+       1,
+       "",
+       true,
+       "'nosuch' is not a registered command. See 'skyloom help'.\n"},
+      {"help with two topics",
+       {"help", "a", "b"},
+       "public",
+       1,
+       "",
+       true,
+       "'a b' is not a registered command. See 'skyloom help'.\n"},
+      {"brackets around the topic are dropped",
+       {"help", "[x]"},
+       "public",
+       1,
+       "",
+       true,
+       "'x' is not a registered command. See 'skyloom help'.\n"},
+      {"unknown command", {"nosuch"}, "", 3, "", true, "No help topic for 'nosuch'\n"},
+      {"unknown flag (wrong usage)", {"gateways", "--bogus"}, "", 2, "", false, ""},
+      {"flag under both names", {"gateway-delete", "GW1", "-f", "--force"}, "", 2, "", false, ""},
+      {"unknown application flag", {"--bogus"}, "", 2, "", false, ""},
+  };
+  for (const auto& c : cases) {
+    OxHome home;
+    if (!c.cloud.empty()) home.WriteHostConfig({{"IAMToken", "Bearer x.y.z"}, {"CloudType", c.cloud}});
+    auto r = home.Run(c.args);
+    EXPECT_EQ(r.exit_status, c.status) << c.name << "\n" << r.out << r.err;
+    if (c.want_exact_out) {
+      EXPECT_EQ(r.out, c.out) << c.name;
+    }
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(CommandSurface, ParseErrorsShowUsageHelpAndFailed) {
+  auto r = home_.Run({"gateways", "--bogus"});
+  EXPECT_EQ(r.exit_status, 2);
+  const std::string head = "Incorrect Usage: flag provided but not defined: -bogus\n\nNAME:\n    gateways, gws - ";
+  EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  EXPECT_TRUE(r.out.size() > 7 && r.out.substr(r.out.size() - 7) == "FAILED\n") << r.out;
+
+  auto app = home_.Run({"--bogus"});
+  EXPECT_EQ(app.out.rfind("Incorrect Usage. flag provided but not defined: -bogus\n\nNAME:\n   skyloom ox - ", 0), 0u)
+      << app.out;
+}
+
+TEST_F(CommandSurface, FatalConfigurationErrorBeforeAnyCommand) {
+  // A host file that cannot be replaced (it is a directory) fails the first
+  // read of the configuration, before any command runs.
+  std::filesystem::create_directories(home_.ConfigFile());
+  auto r = home_.Run({"gateways"});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.err.rfind("configuration error: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace

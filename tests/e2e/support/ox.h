@@ -1,0 +1,53 @@
+// Runs the real ox-cli executable as the host does: a throw-away
+// configuration directory, the host's variables (SKYLOOM_CLI,
+// SKYLOOM_PLUGIN_NAMESPACE), a pipe as standard input, and nothing from the
+// developer's own environment that would change the output (locale, colour,
+// trace, endpoints, proxies).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/process.h"
+
+namespace e2e {
+
+class Emulator;
+
+class OxHome {
+ public:
+  OxHome();
+  ~OxHome();
+  OxHome(const OxHome&) = delete;
+  OxHome& operator=(const OxHome&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path ConfigFile() const { return dir_ / "config.json"; }
+
+  // Writes the host configuration file as given.
+  void WriteHostConfig(const nlohmann::ordered_json& config);
+  // Reads it back (null when missing or not JSON).
+  nlohmann::ordered_json ReadHostConfig() const;
+  // Logs in at the emulator with an API key and writes the host file the way
+  // the host does after a login (tokens, endpoints, account, public cloud).
+  void LoginAt(Emulator& emulator, const std::string& apikey, const std::string& account_name = "Demo Account",
+               const std::string& locale = "");
+
+  // Variables for every run; a value of nullopt removes the variable.
+  std::map<std::string, std::optional<std::string>>& env() { return env_; }
+
+  // Runs ox-cli with args; stdin_text is piped to it.
+  ProcessResult Run(const std::vector<std::string>& args, const std::string& stdin_text = "",
+                    const std::map<std::string, std::optional<std::string>>& extra_env = {}) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::map<std::string, std::optional<std::string>> env_;
+};
+
+}  // namespace e2e

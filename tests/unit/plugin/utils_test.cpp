@@ -1,0 +1,200 @@
+#include "plugin/utils/utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/cli/exit_error.h"
+#include "plugin/errors/errors.h"
+#include "sdk/terminal/color.h"
+#include "sdk/terminal/ui.h"
+#include "sdk/trace/printer.h"
+
+namespace {
+
+using namespace plugin;
+
+// Captures the trace for one test.
+class TraceCapture : public sdk::trace::Printer {
+ public:
+  void PrintArgs(base::ArgSpan args) override { text += base::Concat(args); }
+  void PrintfArgs(std::string_view f, base::ArgSpan args) override { text += base::Format(f, args); }
+  void PrintlnArgs(base::ArgSpan args) override { text += base::ConcatLine(args); }
+  std::string text;
+};
+
+struct UtilsTest : ::testing::Test {
+  void SetUp() override {
+    trace = std::make_shared<TraceCapture>();
+    sdk::trace::SetLogger(trace);
+    sdk::terminal::SetNoColor(true);
+    ui = sdk::terminal::NewUI(in, out, err);
+  }
+  void TearDown() override { sdk::trace::SetLogger(sdk::trace::NewLogger("")); }
+  std::shared_ptr<TraceCapture> trace;
+  sdk::terminal::StringReader in{""};
+  sdk::terminal::StringWriter out, err;
+  std::unique_ptr<sdk::terminal::UI> ui;
+};
+
+TEST_F(UtilsTest, FailWithErrorWritesToStandardOutputOnly) {
+  struct Case {
+    std::string message, want;
+  };
+  const Case cases[] = {
+      {"boom", "FAILED\nboom\n\n"},
+      {"\nTrace ID: x\n", "FAILED\n\nTrace ID: x\n\n\n"},  // two empty lines after a message ending in a line feed
+      {"100% done", "FAILED\n100% done\n\n"},
+  };
+  for (const auto& c : cases) {
+    out.Take();
+    auto e = utils::FailWithError(c.message, *ui);
+    ASSERT_TRUE(base::Is<base::cli::ExitError>(e));
+    EXPECT_EQ(base::As<base::cli::ExitError>(e)->Code(), 1);
+    EXPECT_EQ(e->Message(), "");
+    EXPECT_EQ(out.str(), c.want);
+  }
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(trace->text.find("Failing with error:  boom"), std::string::npos) << trace->text;
+}
+
+TEST_F(UtilsTest, FailGotErrorRecognisesTimeOuts) {
+  struct Timeout : base::TimeoutError {
+    std::string Message() const override { return "operation timed out after 1000 ms"; }
+  };
+  utils::FailGotError(std::make_shared<Timeout>(), *ui);
+  EXPECT_EQ(out.Take(), "FAILED\nTimed out trying to connect to Quorvel Cloud Ostrel services.\n\n");
+  utils::FailGotError(base::MakeError("context deadline exceeded"), *ui);
+  EXPECT_EQ(out.Take(), "FAILED\nTimed out trying to connect to Quorvel Cloud Ostrel services.\n\n");
+  utils::FailGotError(base::MakeError("context deadline exceeded (x)"), *ui);
+  EXPECT_EQ(out.Take(), "FAILED\ncontext deadline exceeded (x)\n\n");
+}
+
+TEST_F(UtilsTest, WriteJSONAddsNothing) {
+  EXPECT_EQ(utils::WriteJSON("[]", *ui), nullptr);
+  EXPECT_EQ(out.str(), "[]");
+}
+
+TEST(GetNext, StartTokenOfTheNextLink) {
+  struct Case {
+    std::optional<std::string> href;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"https://h/v1/ostrel_gateways?limit=50&start=abc%3D", "abc="},
+      {"https://h/v1/ostrel_gateways?limit=50;start=a+b", "a b"},
+      {"https://h/v1/ostrel_gateways?start=first&start=second", "first"},
+      {"https://h/v1/ostrel_gateways?limit=50", ""},
+      {std::nullopt, ""},
+      {"https://h/\x01", ""},
+      {"/relative?start=r", "r"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utils::GetNext(c.href), c.want) << c.href.value_or("<none>");
+}
+
+TEST(HumanizeDate, LocalTimeWithOffset) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"1970-01-01T00:00:00.000Z", "-"},
+      {"2020-04-01T10:20:30.500Z", "2020-04-01T10:20:30.5+00:00"},
+      {"2020-04-01T10:20:30.000Z", "2020-04-01T10:20:30+00:00"},
+      {"2020-04-01T10:20:30Z", "2020-04-01T10:20:30+00:00"},
+      {"2020-04-01T10:20:30.123456789Z", "2020-04-01T10:20:30.123+00:00"},
+      {"2020-04-01T10:20:30.000+01:00", "2020-04-01T10:20:30.000+01:00"},  // not Z: unchanged
+      {"2020-02-30T10:20:30.000Z", "2020-02-30T10:20:30.000Z"},            // impossible date: unchanged
+      {"garbage", "garbage"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utils::HumanizeDate(c.in), c.want) << c.in;
+  ::setenv("TZ", "Asia/Tokyo", 1);
+  ::tzset();
+  EXPECT_EQ(utils::HumanizeDate("2020-04-01T10:20:30.250Z"), "2020-04-01T19:20:30.25+09:00");
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+}
+
+// A parsed command line for the flag readers.
+struct Parsed {
+  explicit Parsed(std::vector<std::string> args) : set(Flags()) {
+    EXPECT_EQ(set.Parse(args), nullptr);
+    command.Name = "x";
+    ctx = std::make_unique<base::cli::Context>(app, command, set);
+  }
+  static std::vector<base::cli::Flag> Flags() {
+    return {base::cli::StringFlag("routing", ""), base::cli::StringFlag("name", ""),
+            base::cli::StringFlag("location", ""), base::cli::StringFlag("network-type", ""),
+            base::cli::StringFlag("output", "")};
+  }
+  base::cli::FlagSet set;
+  base::cli::App app;
+  base::cli::Command command;
+  std::unique_ptr<base::cli::Context> ctx;
+};
+
+TEST(FlagReaders, RoutingNameAndRequiredFlags) {
+  struct Case {
+    std::string value;
+    std::optional<bool> want;
+    bool fails;
+  };
+  for (const auto& c : {Case{"GLOBAL", true, false}, Case{"Local", false, false}, Case{"regional", {}, true}}) {
+    Parsed p({"--routing", c.value});
+    auto r = utils::GetRouting(*p.ctx);
+    ASSERT_EQ(r.ok(), !c.fails) << c.value;
+    if (c.fails) {
+      EXPECT_TRUE(base::Is<errors::InvalidUsageError>(r.error()));
+      EXPECT_EQ(r.error()->Message(),
+                "Incorrect Usage: Invalid value for option '--routing', only 'global | local' are permitted");
+    } else {
+      EXPECT_EQ(r.value(), c.want);
+    }
+  }
+  Parsed none({});
+  EXPECT_FALSE(utils::GetRouting(*none.ctx).value().has_value());
+  auto name = utils::GetName(*none.ctx);
+  ASSERT_FALSE(name.ok());
+  EXPECT_EQ(name.error()->Message(), "Incorrect Usage: Flag '--name' is required.");
+  Parsed empty({"--name", "", "--output", "x"});
+  EXPECT_EQ(utils::GetName(*empty.ctx).value(), "");  // given, even empty
+  EXPECT_TRUE(utils::IsJSONMode(*empty.ctx));
+  EXPECT_FALSE(utils::IsJSONMode(*none.ctx));
+}
+
+TEST(Errors, UsageTexts) {
+  EXPECT_EQ(errors::InvalidUsageError("").Message(), "Incorrect Usage.");
+  EXPECT_EQ(errors::InvalidUsageError("x").Message(), "Incorrect Usage: x");
+  EXPECT_EQ(errors::NewMissingMultipleFlagsError({"location"})->Message(),
+            "Incorrect Usage: Options '--location' are missing.");
+  EXPECT_EQ(errors::NewMissingMultipleFlagsError({"location", "name"})->Message(),
+            "Incorrect Usage: Options '--location', '--name' are missing.");
+}
+
+TEST(GetAccountIDFromCrn, AccountBetweenMarkerAndColon) {
+  struct Case {
+    std::string crn;
+    std::string want;  // empty: fails
+  };
+  const Case cases[] = {
+      {"crn:v1:quorvel:public:is:us-south:a/acct1::vpc:r006", "acct1"},
+      {"crn:v1:x:a/acct1:rest", "acct1"},
+      {"crn:v1:x:a/:y", ""},
+      {"no marker here", ""},
+      {"crn:v1:x:a/acct-without-colon", ""},
+      {"crn:a/one:x:a/two:y", "one"},
+  };
+  for (const auto& c : cases) {
+    auto r = utils::GetAccountIDFromCrn(c.crn);
+    if (c.want.empty()) {
+      ASSERT_FALSE(r.ok()) << c.crn;
+      EXPECT_EQ(r.error()->Message(), "Incorrect Usage: network_id is required.");
+    } else {
+      ASSERT_TRUE(r.ok()) << c.crn;
+      EXPECT_EQ(r.value(), c.want);
+    }
+  }
+}
+
+}  // namespace
