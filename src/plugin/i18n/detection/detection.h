@@ -1,0 +1,43 @@
+// The user's locale as the operating system gives it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace plugin::i18n::detection {
+
+class Detector {
+ public:
+  virtual ~Detector() = default;
+  // The language part of the locale ("de" for "de-AT"), or "".
+  virtual std::string DetectLanguage() const = 0;
+  // The locale with "-" between language and region ("de-AT", "pt-BR",
+  // "zh-CN"), or "" when it cannot be determined.
+  virtual std::string DetectLocale() const = 0;
+};
+
+// On POSIX systems: the first non-empty of LC_ALL, LC_MESSAGES and LANG,
+// without its codeset and modifier ("de_AT.UTF-8" gives "de-AT"); "C",
+// "POSIX" and an unset locale give "".
+class SystemLocaleDetector : public Detector {
+ public:
+  using Getenv = std::function<const char*(const char*)>;
+  SystemLocaleDetector();
+  explicit SystemLocaleDetector(Getenv getenv);
+
+  std::string DetectLanguage() const override;
+  std::string DetectLocale() const override;
+
+ private:
+  Getenv getenv_;
+};
+
+// The locale named by a POSIX locale value ("de_AT.UTF-8@euro" -> "de-AT"),
+// or "" for "C", "POSIX" and the empty text.
+std::string LocaleFromPosix(const std::string& value);
+
+// The language of a locale name: the text before the first "-" or "_",
+// after dropping anything from the first ".".
+std::string LanguageOf(const std::string& locale);
+
+}  // namespace plugin::i18n::detection

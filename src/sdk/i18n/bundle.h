@@ -1,0 +1,82 @@
+// The catalogue store: one per process, shared by the SDK's and the
+// plug-in's catalogues.
+//
+// For each language tag ("fr-fr", "zh-hans") a map from message id to
+// translation. Every loaded language is also reachable under each shorter
+// prefix of its tag ("fr" for "fr-fr"; "zh" for whichever of "zh-hans" and
+// "zh-hant" last loaded the id). Loading an id that the language already has
+// replaces the translation unless the new one is empty.
+//
+// A translation function is bound to one tag and looks the id up at every
+// call, so a catalogue loaded later for the same language (the SDK's after
+// the plug-in's, say) changes what an earlier-bound function answers.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "sdk/i18n/template.h"
+
+namespace sdk::i18n {
+
+// A translation function bound to one language: id and, optionally, the
+// placeholder values in; the text of the language out.
+using TranslateFunc = std::function<std::string(const std::string& id, const Args* args)>;
+
+class Bundle {
+ public:
+  Bundle() = default;
+  Bundle(const Bundle&) = delete;
+  Bundle& operator=(const Bundle&) = delete;
+
+  // Loads a catalogue file (a JSON array of {"id", "translation"} objects)
+  // under the language of its file name: "fr_FR.all.json" gives "fr-fr".
+  // Nothing is loaded when the bytes are not a valid catalogue.
+  base::ErrorPtr ParseTranslationFileBytes(std::string_view file_name, std::string_view bytes);
+
+  // Adds one translation under tag (already normalised).
+  void AddTranslation(const std::string& tag, const std::string& id, const std::string& translation);
+
+  // A function bound to tag (any letter case, "_" or "-"). Fails when the
+  // store holds nothing for the tag, neither as a language nor as a prefix.
+  base::Result<TranslateFunc> Tfunc(std::string_view tag) const;
+
+  // The translation of id for tag: the tag's own map when it has one,
+  // otherwise the map reached through the tag as a prefix.
+  std::optional<std::string> Lookup(const std::string& tag, const std::string& id) const;
+
+  // Every language tag loaded (not the prefixes), ascending.
+  std::vector<std::string> LanguageTags() const;
+
+  // Drops everything (tests, benchmarks).
+  void Clear();
+
+ private:
+  using Messages = std::map<std::string, std::string, std::less<>>;
+  // Both under a held lock.
+  const Messages* MessagesFor(const std::string& tag) const;
+  void AddLocked(const std::string& tag, const std::string& id, const std::string& translation);
+
+  mutable std::shared_mutex mu_;
+  std::map<std::string, Messages, std::less<>> translations_;
+  std::map<std::string, Messages, std::less<>> fallback_;
+};
+
+// The process's store. Never destroyed, so translation functions stay valid
+// until the process ends.
+Bundle& DefaultBundle();
+
+// Translates id with a looked-up translation: no translation gives id as it
+// stands (placeholders unfilled); a translation without "{{" is returned
+// as it stands; otherwise the placeholders are filled from args (none: every
+// key renders "<no value>"); a rendering failure gives the failure's text;
+// an empty result gives id.
+std::string Translate(const std::string& id, const std::optional<std::string>& translation, const Args* args);
+
+}  // namespace sdk::i18n

@@ -1,0 +1,106 @@
+// The embedded catalogues: byte-exact copies of the files in the source tree,
+// looked up by name, decompressed on demand, with readable errors.
+#include "plugin/resources/resources.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sdk/resources/embedded.h"
+#include "sdk/resources/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kLocales = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
+                                           "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(fs::path(OX_SOURCE_DIR) / relative, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Gzip(const std::string& data) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&zs, data.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST(Resources, EveryCatalogueIsEmbeddedByteForByte) {
+  for (const auto& locale : kLocales) {
+    const std::string file = locale + ".all.json";
+    auto sdk = sdk::resources::Asset("i18n/resources/" + file);
+    ASSERT_TRUE(sdk) << sdk.error()->Message();
+    EXPECT_EQ(*sdk, ReadSource("resources/i18n/sdk/" + file)) << file;
+    auto plugin = plugin::resources::Asset("plugin/i18n/resources/" + file);
+    ASSERT_TRUE(plugin) << plugin.error()->Message();
+    EXPECT_EQ(*plugin, ReadSource("resources/i18n/plugin/" + file)) << file;
+  }
+}
+
+TEST(Resources, NamesAndLookup) {
+  std::vector<std::string> want;
+  for (const auto& locale : kLocales) want.push_back("i18n/resources/" + locale + ".all.json");
+  EXPECT_EQ(sdk::resources::AssetNames(), want);
+
+  // A backslash counts as "/".
+  EXPECT_TRUE(plugin::resources::Asset("plugin\\i18n\\resources\\fr_FR.all.json"));
+  EXPECT_TRUE(sdk::resources::Asset("i18n\\resources/fr_FR.all.json"));
+
+  // Each module answers only for its own names.
+  auto wrong_module = sdk::resources::Asset("plugin/i18n/resources/fr_FR.all.json");
+  ASSERT_FALSE(wrong_module);
+  EXPECT_EQ(wrong_module.error()->Message(), "Asset plugin/i18n/resources/fr_FR.all.json not found");
+  auto unknown = plugin::resources::Asset("plugin\\i18n\\resources\\xx_YY.all.json");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error()->Message(), "Asset plugin\\i18n\\resources\\xx_YY.all.json not found");
+}
+
+TEST(Resources, DamagedDataIsAnErrorNotACrash) {
+  const std::string good = Gzip("[{\"id\":\"a\",\"translation\":\"b\"}]");
+  std::string bad_header = good;
+  bad_header[0] = 'x';
+  std::string bad_crc = good;
+  bad_crc[bad_crc.size() - 6] ^= 0x55;
+  const std::string truncated = good.substr(0, good.size() / 2);
+
+  struct Case {
+    std::string bytes, why;
+  } cases[] = {
+      {good, ""},
+      {good + good, ""},  // two members read one after the other
+      {bad_header, "gzip: invalid header"},
+      {bad_crc, "gzip: invalid checksum"},
+      {truncated, "unexpected EOF"},
+      {"", "EOF"},
+  };
+  for (const auto& c : cases) {
+    const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    const sdk::resources::EmbeddedFile files[] = {{"x/fr_FR.all.json", data, c.bytes.size()}};
+    auto r = sdk::resources::ReadAsset({files, 1}, "x\\fr_FR.all.json");
+    if (c.why.empty()) {
+      ASSERT_TRUE(r) << r.error()->Message();
+      EXPECT_EQ(r->rfind("[{\"id\":\"a\"", 0), 0u);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error()->Message(),
+                "Asset x\\fr_FR.all.json can't read by error: Read \"x/fr_FR.all.json\": " + c.why);
+    }
+  }
+}
+
+}  // namespace
