@@ -3,12 +3,26 @@
 #include <string>
 #include <vector>
 
+#include "plugin/i18n/detection/detection.h"
+#include "plugin/i18n/i18n.h"
 #include "plugin/metadata/catalogue.h"
 #include "plugin/ostrel_cli_plugin.h"
+#include "sdk/configuration/core_config/repository.h"
+#include "sdk/i18n/i18n.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/plugin/plugin_context.h"
 
 int main(int argc, char** argv) {
+  // Translation first: the SDK's T in en_US, the plug-in's T in the start-up
+  // locale (the host's "Locale", else the system's, else en_US); the
+  // catalogue is then built with the plug-in's T. The host store opened here
+  // serves only this one read and ignores every error: an unreadable file
+  // just means no configured locale.
+  sdk::i18n::Init();
+  {
+    auto host_config = sdk::core_config::NewCoreConfig([](const base::ErrorPtr&) {});
+    plugin::i18n::BindT(plugin::i18n::Init(*host_config, plugin::i18n::detection::SystemLocaleDetector()));
+  }
   plugin::metadata::InitCatalogue();
   plugin::OstrelCliPlugin p;
   std::vector<std::string> args(argv + 1, argv + argc);
