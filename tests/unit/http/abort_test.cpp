@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <thread>
 
 #include "base/http/transport.h"
@@ -27,21 +28,24 @@ class AbortTest : public ::testing::Test {
   void TearDown() override { ClearAbort(); }
 
   // Sends a request to a server that never answers, runs `trigger` on
-  // another thread after 300 ms, and returns the error kind and how long the
-  // request took in seconds.
-  std::pair<std::string, double> StallThen(const std::function<void()>& trigger, bool https = false) {
+  // another thread once the request has been waiting for `after`, and
+  // returns the error kind and the seconds from the trigger to the end of
+  // the request.
+  std::pair<std::string, double> StallThen(const std::function<void()>& trigger, bool https = false,
+                                           milliseconds after = milliseconds(300)) {
     LoopbackServer silent(nullptr, LoopbackServer::Mode::kSilent);
     const std::string url = (https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(silent.port()) + "/";
+    std::chrono::steady_clock::time_point triggered;
     std::thread t([&] {
-      std::this_thread::sleep_for(milliseconds(300));
+      std::this_thread::sleep_for(after);
+      triggered = std::chrono::steady_clock::now();
       trigger();
     });
     Transport transport({.timeout = std::chrono::seconds(20)});
-    const auto start = std::chrono::steady_clock::now();
     auto res = transport.RoundTrip({"GET", url, {}, ""});
-    const double took = httptest::SecondsSince(start);
+    const auto ended = std::chrono::steady_clock::now();
     t.join();
-    return {KindOf(res.error()), took};
+    return {KindOf(res.error()), std::chrono::duration<double>(ended - triggered).count()};
   }
 
   httptest::NoProxyEnv env_;
@@ -49,7 +53,7 @@ class AbortTest : public ::testing::Test {
 
 // "At once" means well before libcurl's once-a-second progress call would
 // have noticed: the wait itself is woken.
-constexpr double kPromptly = 0.3 + 0.25;
+constexpr double kPromptly = 0.25;
 
 TEST_F(AbortTest, RequestAbortEndsAStalledRequestAtOnce) {
   const auto [kind, took] = StallThen([] { RequestAbort(); });
@@ -67,7 +71,9 @@ TEST_F(AbortTest, RequestAbortEndsAStalledRequestAtOnce) {
 }
 
 TEST_F(AbortTest, AbortEndsAStalledTlsHandshakeAtOnce) {
-  const auto [kind, took] = StallThen([] { RequestAbort(); }, /*https=*/true);
+  // Later, so that the client hello is out (loading the trust store before it
+  // takes a while under the sanitizers) and the wait is for the server.
+  const auto [kind, took] = StallThen([] { RequestAbort(); }, /*https=*/true, milliseconds(1000));
   EXPECT_EQ(kind, "aborted");
   EXPECT_LT(took, kPromptly);
 }
