@@ -58,7 +58,7 @@ HttpResponse CreateGateway(const ServiceCall& call) {
   if (!body) return error;
 
   Gateway g;
-  bool has_name = false, has_location = false, has_global = false, has_group = false;
+  bool has_name = false, has_location = false, has_global = false;
   if (!OptionalString(call, *body, "name", &g.name, &has_name, &error) ||
       !OptionalString(call, *body, "location", &g.location, &has_location, &error) ||
       !OptionalBool(call, *body, "global", &g.global, &has_global, &error)) {
@@ -71,7 +71,6 @@ HttpResponse CreateGateway(const ServiceCall& call) {
   }
   g.resource_group = call.caller.resource_group;
   if (const auto rg = body->find("resource_group"); rg != body->end() && !rg->is_null()) {
-    has_group = true;
     static const std::regex kUuid("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
     const auto id = rg->is_object() ? rg->find("id") : rg->end();
     if (!rg->is_object() || (id != rg->end() && !id->is_string())) {
@@ -87,8 +86,6 @@ HttpResponse CreateGateway(const ServiceCall& call) {
       g.resource_group = text;
     }
   }
-  (void)has_global;
-  (void)has_group;
   if (call.state.store.FindLocation(g.location) == nullptr) {
     return call.Error(404, {"not_found", "Location " + g.location + " was not found.", "location", "field"});
   }
