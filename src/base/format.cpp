@@ -84,7 +84,7 @@ std::string ListText(const std::vector<std::string>& l, bool quoted) {
   return out;
 }
 
-struct Spec {
+struct Directive {
   bool minus = false;
   size_t width = 0;
   int precision = -1;
@@ -95,7 +95,7 @@ std::string BadVerb(char verb, const Arg& a) {
   return std::string("%!") + verb + "(" + a.TypeName() + "=" + ToText(a) + ")";
 }
 
-std::string Convert(const Spec& sp, const Arg& a) {
+std::string Convert(const Directive& sp, const Arg& a) {
   const auto& v = a.value();
   switch (sp.verb) {
     case 'v':
@@ -124,7 +124,7 @@ std::string Convert(const Spec& sp, const Arg& a) {
   }
 }
 
-void Pad(std::string& out, std::string text, const Spec& sp) {
+void Pad(std::string& out, std::string text, const Directive& sp) {
   const size_t w = StringWidth(text, false);
   if (w >= sp.width) {
     out += text;
@@ -179,7 +179,7 @@ std::string Format(std::string_view format, ArgSpan args) {
     }
     out.append(format.substr(i, pct - i));
     i = pct + 1;
-    Spec sp;
+    Directive sp;
     while (i < format.size() && (format[i] == '-' || format[i] == '+' || format[i] == ' ' ||
                                  format[i] == '#' || format[i] == '0')) {
       sp.minus = sp.minus || format[i] == '-';
