@@ -31,8 +31,10 @@ class SimpleError : public Error {
 };
 
 // Errors that mean an operation ran out of time derive from this kind, so
-// callers can recognise a time-out whatever layer reported it.
-class TimeoutError : public Error {};
+// callers can recognise a time-out whatever layer reported it. Error is a
+// virtual base here so that a layer's own error family can add this kind
+// (base::http::TimeoutError is both a TransportError and a TimeoutError).
+class TimeoutError : public virtual Error {};
 
 inline ErrorPtr MakeError(std::string text) { return std::make_shared<SimpleError>(std::move(text)); }
 

@@ -81,13 +81,23 @@ class APIClient {
   base::Result<base::http::Response> SendRequest(sdk::rest::Request& request, ResponseReader* reader);
   std::string FullURL(const std::string& path) const;
 
+  // Builds the request with the default and standard headers and sends it
+  // once, with no token handling and no error translation.
+  base::Result<base::http::Response> Do(const sdk::rest::Request& request);
+
   sdk::rest::HeaderMap DefaultHeader;
   BeforeHandler Before;
 
  private:
+  // The given client, else the one made for this client at the first send.
+  base::http::RoundTripper& transport();
+  // Do, with the transport's error translated for the request's host.
+  base::Result<base::http::Response> send(const sdk::rest::Request& request);
+
   sdk::plugin::PluginContext& context_;
   std::shared_ptr<base::http::RoundTripper> http_;
   URLGetter base_url_;
+  std::shared_ptr<base::http::RoundTripper> own_http_;
 };
 
 // "", "/", "ostrel_gateways/" -> "/ostrel_gateways": a leading slash, then

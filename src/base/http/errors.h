@@ -25,7 +25,7 @@
 
 namespace base::http {
 
-class TransportError : public Error {
+class TransportError : public virtual Error {
  public:
   TransportError(std::string method, std::string url, std::string detail, int code = 0);
 
@@ -50,8 +50,12 @@ class DialError : public TransportError {
   using TransportError::TransportError;
 };
 
-class TimeoutError : public TransportError {
+// Also a base::TimeoutError, so callers above the transport recognise it
+// without knowing this layer.
+class TimeoutError : public TransportError, public base::TimeoutError {
+ public:
   using TransportError::TransportError;
+  std::string Message() const override { return TransportError::Message(); }
 };
 
 class AbortedError : public TransportError {

@@ -1,20 +1,15 @@
 #include "sdk/plugin/token_refresher.h"
 
+#include "sdk/authentication/refresh.h"
+
 namespace sdk::plugin {
 
-// The token clients are not part of this build yet; until they are, a
-// renewal reports that it cannot be done and touches nothing.
-
 IAMTokenRefresher DefaultIAMTokenRefresher() {
-  return [](core_config::ReadWriter&) -> base::Result<std::string> {
-    return base::MakeError("token renewal is not available yet");
-  };
+  return [](core_config::ReadWriter& config) { return authentication::RefreshIAMToken(config); };
 }
 
 UAATokenRefresher DefaultUAATokenRefresher() {
-  return [](core_config::CFConfig&) -> base::Result<std::string> {
-    return base::MakeError("token renewal is not available yet");
-  };
+  return [](core_config::CFConfig& config) { return authentication::RefreshUAAToken(config); };
 }
 
 }  // namespace sdk::plugin
