@@ -51,6 +51,17 @@ base::ErrorPtr DecodePayload(const base::http::Response& response, P& payload) {
   return payload.UnmarshalBinary(response.body);
 }
 
+// A success status with a body: the result record R (a struct with a
+// Payload) replaced by a fresh one with the body decoded into its payload.
+// On a decode failure the result is left as it was.
+template <class R>
+base::ErrorPtr ReadResult(const base::http::Response& response, R& result) {
+  R fresh;
+  if (base::ErrorPtr err = DecodePayload(response, fresh.Payload)) return err;
+  result = std::move(fresh);
+  return nullptr;
+}
+
 // A listed error status: the record E with the decoded error body (empty
 // when the body is empty). A body that does not decode gives the decoder's
 // error instead of the record.

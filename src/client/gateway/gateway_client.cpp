@@ -8,15 +8,6 @@ namespace {
 const char kGatewaysPath[] = "/ostrel_gateways";
 const char kGatewayPath[] = "/ostrel_gateways/{id}";
 
-// A success status whose body decodes into the result's payload.
-template <class R>
-base::ErrorPtr ReadPayload(const base::http::Response& response, R& result) {
-  R fresh;
-  if (base::ErrorPtr err = DecodePayload(response, fresh.Payload)) return err;
-  result = std::move(fresh);
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- Request building ---------------------------------------------------
@@ -65,7 +56,7 @@ base::ErrorPtr DeleteOstrelGatewaysIDParams::PopulateRequest(sdk::rest::Request&
 base::ErrorPtr GetOstrelGatewaysReader::Read(const base::http::Response& response) {
   switch (response.status_code) {
     case 200:
-      return ReadPayload(response, result_);
+      return ReadResult(response, result_);
     case 404:
       return ReadStatusError<GetOstrelGatewaysNotFound>(response);
     case 500:
@@ -78,7 +69,7 @@ base::ErrorPtr GetOstrelGatewaysReader::Read(const base::http::Response& respons
 base::ErrorPtr GetOstrelGatewaysIDReader::Read(const base::http::Response& response) {
   switch (response.status_code) {
     case 200:
-      return ReadPayload(response, result_);
+      return ReadResult(response, result_);
     case 404:
       return ReadStatusError<GetOstrelGatewaysIDNotFound>(response);
     case 500:
@@ -91,7 +82,7 @@ base::ErrorPtr GetOstrelGatewaysIDReader::Read(const base::http::Response& respo
 base::ErrorPtr PostOstrelGatewaysReader::Read(const base::http::Response& response) {
   switch (response.status_code) {
     case 201:
-      return ReadPayload(response, result_);
+      return ReadResult(response, result_);
     case 400:
       return ReadStatusError<PostOstrelGatewaysBadRequest>(response);
     case 404:
@@ -106,7 +97,7 @@ base::ErrorPtr PostOstrelGatewaysReader::Read(const base::http::Response& respon
 base::ErrorPtr PatchOstrelGatewaysIDReader::Read(const base::http::Response& response) {
   switch (response.status_code) {
     case 200:
-      return ReadPayload(response, result_);
+      return ReadResult(response, result_);
     case 400:
       return ReadStatusError<PatchOstrelGatewaysIDBadRequest>(response);
     case 404:

@@ -1,7 +1,11 @@
 #include "plugin/commands/action_map.h"
+#include "plugin/commands/gateways/gateway.h"
+#include "plugin/commands/locations/locations.h"
 
 namespace plugin::commands {
 
-std::vector<ActionMapProvider> ActionMapProviders() { return {}; }
+std::vector<ActionMapProvider> ActionMapProviders() {
+  return {gateways::getGatewayMap, locations::getLocationsMap};
+}
 
 }  // namespace plugin::commands

@@ -1,0 +1,222 @@
+#include "plugin/commands/gateways/gateway.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "base/cli/exit_error.h"
+#include "base/json_writer.h"
+#include "models/list.h"
+#include "plugin/commands/gateways/labels.h"
+#include "plugin/errors/errors.h"
+#include "plugin/i18n/i18n.h"
+#include "plugin/utils/utils.h"
+#include "sdk/plugin/plugin_context.h"
+#include "sdk/terminal/color.h"
+#include "sdk/terminal/ui.h"
+
+namespace plugin::commands::gateways {
+
+using plugin::i18n::T;
+using sdk::terminal::EntityNameColor;
+
+namespace {
+
+// Account and user of the announcements, in the entity colour.
+i18n::Args Who(sdk::plugin::PluginContext& context) {
+  return {{"AccountName", EntityNameColor(context.CurrentAccount().Name)},
+          {"Username", EntityNameColor(context.UserEmail())}};
+}
+
+i18n::Args With(i18n::Args args, const std::string& key, const std::string& value) {
+  args[key] = value;
+  return args;
+}
+
+base::ErrorPtr GatewayIDRequired() {
+  return errors::NewInvalidUsageError(T("{{.Input}} is required.", {{"Input", "GATEWAY_ID"}}));
+}
+
+template <class R>
+std::string EncodeJSON(const R& record) {
+  base::json::Writer w("    ");
+  record.Encode(w);
+  return w.Take();
+}
+
+}  // namespace
+
+Gateway::Gateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
+                 std::unique_ptr<client::gateway::GatewayClient> client, std::string version)
+    : UI(ui), Context(context), Client(std::move(client)), Version(std::move(version)) {}
+
+Gateway NewGateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  return Gateway(ui, context, client::gateway::NewClient(context, nullptr, ServiceBaseURL()), ServiceVersion());
+}
+
+base::ErrorPtr Gateway::List(base::cli::Context& c) {
+  const bool json = utils::IsJSONMode(c);
+  if (!json) UI.Say(T("Listing gateways under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
+
+  models::Items<models::Gateway> gateways;
+  std::set<std::string> used;  // start tokens already asked for
+  std::string token;
+  do {
+    client::gateway::GetOstrelGatewaysParams params;
+    params.Limit = 0;
+    params.Start = token;
+    params.Version = Version;
+    auto page = Client->GetOstrelGateways(params);
+    if (!page.ok()) {
+      UI.Failed(T("Failed to list gateways."));
+      return utils::FailGotError(page.error(), UI);
+    }
+    const auto& body = page->Payload;
+    for (const auto& g : models::ItemsOf(body.OstrelGateways)) gateways.push_back(g);
+    used.insert(token);
+    token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
+    // A next link that leads back to a page already read would never end.
+    if (!token.empty() && used.count(token) != 0) {
+      UI.Failed(T("Failed to list gateways."));
+      return utils::FailGotError(base::MakeError(T("The service sent the paging token {{.Token}} again.", {{"Token", token}})), UI);
+    }
+  } while (!token.empty());
+
+  if (json) {
+    base::json::Writer w("    ");
+    models::EncodeArray(w, gateways);
+    return utils::WriteJSON(w.Take(), UI);
+  }
+  UI.Ok();
+  if (gateways.empty()) {
+    UI.Say(T("No gateways were found."));
+    return nullptr;
+  }
+  for (const auto& g : gateways) {
+    if (g) print(*g);
+  }
+  return nullptr;
+}
+
+base::ErrorPtr Gateway::Get(base::cli::Context& c) {
+  if (c.Args().size() != 1) return GatewayIDRequired();
+  const std::string id = c.Args().front();
+  const bool json = utils::IsJSONMode(c);
+  if (!json) {
+    UI.Say(T("Listing gateway for GatewayID: {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
+             With(Who(Context), "GatewayID", EntityNameColor(id))));
+  }
+  client::gateway::GetOstrelGatewaysIDParams params;
+  params.ID = id;
+  params.Version = Version;
+  auto result = Client->GetOstrelGatewaysID(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  UI.Ok();
+  print(result->Payload);
+  return nullptr;
+}
+
+base::ErrorPtr Gateway::Create(base::cli::Context& c) {
+  auto routing = utils::GetRouting(c);
+  auto location = utils::GetLocation(c);
+  auto name = utils::GetName(c);
+  const std::string resource_group = utils::GetResourceGroupID(c);
+  const bool json = utils::IsJSONMode(c);
+  if (!routing.ok()) return utils::FailWithError(routing.error()->Message(), UI);
+  std::vector<std::string> missing;
+  if (!location.ok()) missing.push_back("location");
+  if (!name.ok()) missing.push_back("name");
+  if (!missing.empty()) return errors::NewMissingMultipleFlagsError(missing);
+
+  if (!json) UI.Say(T("Creating gateway under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
+  client::gateway::PostOstrelGatewaysParams params;
+  params.Body.Global = *routing;
+  params.Body.Location = *location;
+  params.Body.Name = *name;
+  if (!resource_group.empty()) {
+    params.Body.ResourceGroup = client::gateway::PostOstrelGatewaysParamsBodyResourceGroup{resource_group};
+  }
+  params.Version = Version;
+  auto result = Client->PostOstrelGateways(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  UI.Ok();
+  print(result->Payload);
+  return nullptr;
+}
+
+base::ErrorPtr Gateway::Delete(base::cli::Context& c) {
+  if (c.Args().size() != 1) return GatewayIDRequired();
+  const std::string id = c.Args().front();
+  if (!c.Bool("force")) {
+    auto answer =
+        UI.Confirm(T("This will delete gateway {{.GatewayID}} and cannot be undone. Continue [y/N] ?", {{"GatewayID", id}}));
+    if (answer.err) return base::cli::NewExitError(answer.err->Message(), base::cli::kExitFailure);
+    if (!answer.value) {
+      UI.Say(T("Aborted."));
+      return nullptr;
+    }
+  }
+  UI.Say(T("Deleting gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
+           With(Who(Context), "GatewayID", EntityNameColor(id))));
+  client::gateway::DeleteOstrelGatewaysIDParams params;
+  params.ID = id;
+  params.Version = Version;
+  auto result = Client->DeleteOstrelGatewaysID(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  UI.Ok();
+  UI.Say(T("Gateway {{.GatewayID}} is deleted.", {{"GatewayID", id}}));
+  return nullptr;
+}
+
+base::ErrorPtr Gateway::Set(base::cli::Context& c) {
+  if (c.Args().size() != 1) return GatewayIDRequired();
+  const std::string id = c.Args().front();
+  auto routing = utils::GetRouting(c);
+  auto name = utils::GetName(c);  // not given: no new name
+  const bool json = utils::IsJSONMode(c);
+  if (!routing.ok()) return utils::FailWithError(routing.error()->Message(), UI);
+
+  if (!json) {
+    UI.Say(T("Updating gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
+             With(Who(Context), "GatewayID", EntityNameColor(id))));
+  }
+  client::gateway::PatchOstrelGatewaysIDParams params;
+  params.Body.Global = *routing;
+  params.Body.Name = name.ok() ? *name : std::string();
+  params.ID = id;
+  params.Version = Version;
+  auto result = Client->PatchOstrelGatewaysID(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  UI.Ok();
+  print(result->Payload);
+  return nullptr;
+}
+
+void Gateway::print(const models::Gateway& gateway) {
+  const Labels& l = GatewayLabels();
+  auto table = UI.Table({"", ""});
+  table->Add({l.gwID, gateway.ID});
+  table->Add({l.gwCRN, gateway.Crn});
+  table->Add({l.gwName, gateway.Name});
+  table->Add({l.gwRouting, gateway.Global ? "global" : "local"});
+  table->Add({l.gwLocation, gateway.Location});
+  table->Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt.String())});
+  table->Add({l.gwRsGrpID, gateway.ResourceGroup ? gateway.ResourceGroup->ID : std::string()});
+  table->Add({l.gwStatus, gateway.Status});
+  table->Print();
+}
+
+actionMap getGatewayMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
+  actionMap m;
+  m.set("gateways", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).List(c); });
+  m.set("gateway", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Get(c); });
+  m.set("gateway-create", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Create(c); });
+  m.set("gateway-delete", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Delete(c); });
+  m.set("gateway-update", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Set(c); });
+  return m;
+}
+
+}  // namespace plugin::commands::gateways

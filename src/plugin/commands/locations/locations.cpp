@@ -1,0 +1,149 @@
+#include "plugin/commands/locations/locations.h"
+
+#include <set>
+#include <utility>
+
+#include "base/json_writer.h"
+#include "models/list.h"
+#include "plugin/commands/gateways/endpoint.h"
+#include "plugin/commands/locations/labels.h"
+#include "plugin/errors/errors.h"
+#include "plugin/i18n/i18n.h"
+#include "plugin/utils/utils.h"
+#include "sdk/plugin/plugin_context.h"
+#include "sdk/terminal/color.h"
+#include "sdk/terminal/ui.h"
+
+namespace plugin::commands::locations {
+
+using plugin::i18n::T;
+using sdk::terminal::EntityNameColor;
+
+namespace {
+
+// Account and user of the announcements, in the entity colour.
+i18n::Args Who(sdk::plugin::PluginContext& context) {
+  return {{"AccountName", EntityNameColor(context.CurrentAccount().Name)},
+          {"Username", EntityNameColor(context.UserEmail())}};
+}
+
+}  // namespace
+
+Locations::Locations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
+                     std::unique_ptr<client::locations::LocationsClient> client, std::string version)
+    : UI(ui), Context(context), Client(std::move(client)), Version(std::move(version)) {}
+
+Locations NewLocations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  return Locations(ui, context, client::locations::NewClient(context, nullptr, gateways::ServiceBaseURL()),
+                   gateways::ServiceVersion());
+}
+
+base::ErrorPtr Locations::List(base::cli::Context& c) {
+  const bool json = utils::IsJSONMode(c);
+  if (!json) {
+    UI.Say(T("Listing Ostrel Service locations under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
+  }
+
+  models::Items<models::Locations> locations;
+  std::set<std::string> used;  // start tokens already asked for
+  std::string token;
+  do {
+    client::locations::GetLocationsParams params;
+    params.Start = token;
+    params.Version = Version;
+    auto page = Client->GetLocations(params);
+    if (!page.ok()) {
+      UI.Failed(T("Failed to list Ostrel Service locations."));
+      return utils::FailGotError(page.error(), UI);
+    }
+    const auto& body = page->Payload;
+    for (const auto& l : models::ItemsOf(body.Locations)) locations.push_back(l);
+    used.insert(token);
+    token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
+    // A next link that leads back to a page already read would never end.
+    if (!token.empty() && used.count(token) != 0) {
+      UI.Failed(T("Failed to list Ostrel Service locations."));
+      return utils::FailGotError(
+          base::MakeError(T("The service sent the paging token {{.Token}} again.", {{"Token", token}})), UI);
+    }
+  } while (!token.empty());
+
+  if (json) {
+    base::json::Writer w("    ");
+    models::EncodeArray(w, locations);
+    return utils::WriteJSON(w.Take(), UI);
+  }
+  UI.Ok();
+  if (locations.empty()) {
+    UI.Say(T("No Ostrel Service locations were found."));
+    return nullptr;
+  }
+  const Labels& l = LocationLabels();
+  auto table = UI.Table({l.locationName, l.locationType, l.billingLocation});
+  for (const auto& location : locations) {
+    if (location) table->Add({location->Name, location->Type, location->BillingLocation});
+  }
+  table->Print();
+  return nullptr;
+}
+
+base::ErrorPtr Locations::Get(base::cli::Context& c) {
+  if (c.Args().size() != 1) {
+    return errors::NewInvalidUsageError(T("{{.Input}} is required.", {{"Input", "NAME"}}));
+  }
+  const std::string name = c.Args().front();
+  const bool json = utils::IsJSONMode(c);
+  if (!json) {
+    i18n::Args args = Who(Context);
+    args["Location"] = EntityNameColor(name);
+    UI.Say(T("Fetching information for location:{{.Location}} under account {{.AccountName}} as user {{.Username}}...",
+             args));
+  }
+  client::locations::GetLocationsNameParams params;
+  params.Name = name;
+  params.Version = Version;
+  auto result = Client->GetLocationsName(params);
+  if (!result.ok()) {
+    UI.Failed(T("Failed to retrieve information for the given location."));
+    return utils::FailGotError(result.error(), UI);
+  }
+  if (json) {
+    base::json::Writer w("    ");
+    result->Payload.Encode(w);
+    return utils::WriteJSON(w.Take(), UI);
+  }
+  UI.Ok();
+  print(result->Payload);
+  return nullptr;
+}
+
+void Locations::print(const models::LocationDetail& location) {
+  const Labels& l = LocationLabels();
+  auto table = UI.Table({"", ""});
+  table->Add({l.localName, location.Name});
+  table->Add({l.localType, location.Type});
+  table->Add({l.billingLocation, location.BillingLocation});
+  table->Add({"", ""});
+  table->Print();
+
+  UI.Table({"Local Connection Locations:", ""})->Print();
+
+  if (!location.LocalConnectionLocations) return;
+  auto local = UI.Table({"", ""});
+  for (const auto& item : *location.LocalConnectionLocations) {
+    if (!item) continue;
+    local->Add({l.localName, item->Name});
+    local->Add({l.localType, item->Type});
+    local->Add({"", ""});
+  }
+  local->Print();
+}
+
+actionMap getLocationsMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
+  actionMap m;
+  m.set("locations", [&context, &ui](base::cli::Context& c) { return NewLocations(ui, context).List(c); });
+  m.set("location", [&context, &ui](base::cli::Context& c) { return NewLocations(ui, context).Get(c); });
+  return m;
+}
+
+}  // namespace plugin::commands::locations
