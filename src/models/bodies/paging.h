@@ -50,6 +50,14 @@ struct PageLink {
   friend bool operator==(const PageLink&, const PageLink&) = default;
 };
 
+// The target of a page link that may be absent (a page's first or next):
+// absent when the link or its href is.
+template <class Tag>
+std::optional<std::string> HrefOf(const std::optional<PageLink<Tag>>& link) {
+  if (!link) return std::nullopt;
+  return link->Href;
+}
+
 // limit, when not 0, between 1 and 100; path is e.g. "getLocationsOK.limit".
 base::ErrorPtr ValidateLimit(std::string_view path, int64_t limit);
 

@@ -97,6 +97,10 @@ TEST(ListBodies, GatewayPages) {
   ASSERT_TRUE(null_href.Next.has_value());
   EXPECT_FALSE(null_href.Next->Href.has_value());
   EXPECT_EQ(null_href.MarshalBinary(), R"({"next":{"href":null},"ostrel_gateways":[]})");
+
+  EXPECT_EQ(HrefOf(page.Next), std::optional<std::string>("https://h/v1/ostrel_gateways?limit=50&start=abc%3D"));
+  EXPECT_EQ(HrefOf(null_href.Next), std::nullopt);
+  EXPECT_EQ(HrefOf(empty.Next), std::nullopt);
 }
 
 TEST(ListBodies, ConnectionAndLocationPages) {
