@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TunnelRoute : public ProxyTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(TunnelRoute, FollowsTheEnvironment) {
-  httptest::TlsServer server(certs_->good, certs_->key);
+  httptest::TlsServer server(certs_->valid.cert, certs_->valid.key);
   SetEnv(GetParam().env);
   const std::string host = "localhost:" + std::to_string(server.port());
   Transport transport({.ca_file = certs_->ca});
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProxyTest, TunnelReusesItsConnection) {
-  httptest::TlsServer server(certs_->good, certs_->key);
+  httptest::TlsServer server(certs_->valid.cert, certs_->valid.key);
   SetEnv({{"HTTPS_PROXY", "PROXY"}});
   const std::string url = "https://localhost:" + std::to_string(server.port()) + "/";
   Transport transport({.ca_file = certs_->ca});
@@ -130,7 +130,7 @@ TEST_F(ProxyTest, TunnelReusesItsConnection) {
 }
 
 TEST_F(ProxyTest, UnreachableProxyIsADialError) {
-  httptest::TlsServer server(certs_->good, certs_->key);
+  httptest::TlsServer server(certs_->valid.cert, certs_->valid.key);
   env_.Set("HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(httptest::ClosedPort()));
   Transport transport({.ca_file = certs_->ca});
   auto res = transport.RoundTrip({"GET", "https://localhost:" + std::to_string(server.port()) + "/", {}, ""});

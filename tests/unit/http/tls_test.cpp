@@ -43,7 +43,7 @@ httptest::TestCerts* TlsTest::certs_ = nullptr;
 
 struct CertCase {
   std::string name;
-  std::string httptest::TestCerts::*cert;
+  httptest::ServerCert httptest::TestCerts::*cert;
   bool trust_test_authority;  // false: the system's store
   std::string host;
   std::string expected_kind;
@@ -55,7 +55,8 @@ class CertificateCheck : public TlsTest, public ::testing::WithParamInterface<Ce
 
 TEST_P(CertificateCheck, IsReportedByWhatWentWrong) {
   const auto& c = GetParam();
-  TlsServer server(certs_->*c.cert, certs_->key);
+  const httptest::ServerCert& cert = certs_->*c.cert;
+  TlsServer server(cert.cert, cert.key);
   const std::string url = "https://" + c.host + ":" + std::to_string(server.port()) + "/";
 
   Transport checking({.ca_file = c.trust_test_authority ? certs_->ca : ""});
@@ -83,9 +84,10 @@ using Certs = httptest::TestCerts;
 
 INSTANTIATE_TEST_SUITE_P(
     Certificates, CertificateCheck,
-    ::testing::Values(CertCase{"TrustedByName", &Certs::good, true, "localhost", "ok"},
-                      CertCase{"TrustedByAddress", &Certs::good, true, "127.0.0.1", "ok"},
-                      CertCase{"AuthorityNotInSystemStore", &Certs::good, false, "localhost", "unknown authority"},
+    ::testing::Values(CertCase{"TrustedByName", &Certs::valid, true, "localhost", "ok"},
+                      CertCase{"TrustedByAddress", &Certs::valid, true, "127.0.0.1", "ok"},
+                      CertCase{"AuthorityNotInSystemStore", &Certs::valid, false, "localhost", "unknown authority"},
+                      CertCase{"OtherAuthority", &Certs::untrusted, true, "localhost", "unknown authority"},
                       CertCase{"SelfSigned", &Certs::self_signed, true, "localhost", "unknown authority"},
                       CertCase{"OtherHostName", &Certs::wrong_host, true, "localhost", "host name mismatch"},
                       CertCase{"OtherHostAddress", &Certs::wrong_host, true, "127.0.0.1", "host name mismatch"},
@@ -107,7 +109,7 @@ TEST_F(TlsTest, StalledHandshakeEndsAfterTheHandshakeBound) {
 }
 
 TEST_F(TlsTest, HandshakeBoundDoesNotLimitASlowAnswer) {
-  TlsServer server(certs_->good, certs_->key, milliseconds(1500));
+  TlsServer server(certs_->valid.cert, certs_->valid.key, milliseconds(1500));
   Transport transport({.tls_handshake_timeout = seconds(1), .ca_file = certs_->ca});
   const std::string url = "https://localhost:" + std::to_string(server.port()) + "/";
   for (int i = 0; i < 2; ++i) {  // a fresh connection, then a reused one
@@ -118,7 +120,7 @@ TEST_F(TlsTest, HandshakeBoundDoesNotLimitASlowAnswer) {
 }
 
 TEST_F(TlsTest, OneTransportReusesOneTlsConnection) {
-  TlsServer server(certs_->good, certs_->key);
+  TlsServer server(certs_->valid.cert, certs_->valid.key);
   const std::string url = "https://localhost:" + std::to_string(server.port()) + "/";
   Transport transport({.ca_file = certs_->ca});
   for (int i = 0; i < 3; ++i) {
