@@ -120,11 +120,15 @@ TEST_F(PluginContextTest, PassesTheHostStateThrough) {
 TEST_F(PluginContextTest, TokenRenewalIsPluggable) {
   WriteHost(R"({"IAMToken":"bearer old","IAMRefreshToken":"r-old","Unknown":1})");
   {
+    // The installed token clients: with no endpoint anywhere nothing is sent and nothing changes.
+    env_.Set("IAM_ENDPOINT", std::nullopt);
     auto ctx = plugin::InitPluginContext("ox-cli");
     auto r = ctx->RefreshIAMToken();
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error()->Message(), "token renewal is not available yet");
-    EXPECT_FALSE(ctx->CF().RefreshUAAToken().ok());
+    EXPECT_EQ(r.error()->Message(), "IAM endpoint is not set");
+    auto cf = ctx->CF().RefreshUAAToken();
+    ASSERT_FALSE(cf.ok());
+    EXPECT_EQ(cf.error()->Message(), "CloudFoundry API endpoint is not set");
     EXPECT_EQ(ctx->IAMToken(), "bearer old");
   }
   auto store = core_config::NewCoreConfig(plugin::FatalConfigHandler);
