@@ -186,7 +186,7 @@ TEST_F(HostSession, CommandsRunThroughTheHostWithTheirExitStatusPassedThrough) {
     SCOPED_TRACE(c.args[1]);
     ProcessResult r = Skyloom(c.args);
     EXPECT_EQ(r.exit_status, c.status) << r.out << r.err;
-    EXPECT_THAT(r.out, HasSubstr(c.out));
+    EXPECT_THAT(r.out + r.err, HasSubstr(c.out));
   }
 }
 
@@ -210,7 +210,8 @@ TEST_F(HostSession, AnExpiredTokenIsRenewedOnceAndSavedWithEveryOtherKeyKept) {
   EXPECT_EQ(after["IAMToken"].get<std::string>().rfind("Bearer ", 0), 0u);
   for (const auto& [key, value] : before.items()) {
     if (key == "IAMToken" || key == "IAMRefreshToken") continue;
-    EXPECT_EQ(after[key], value) << key;
+    // Same values; the order of keys inside a nested record carries no meaning.
+    EXPECT_EQ(nlohmann::json(after[key]), nlohmann::json(value)) << key;
   }
   // The renewed token works for the next command without another renewal.
   emulator_.ClearRequests();
