@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -75,6 +75,17 @@ std::vector<std::string> Placeholders(const std::string& text) {
   return found;
 }
 
+// {{.Key}} with Key a letter or "_" followed by letters, digits and "_".
+bool IsPlaceholder(const std::string& p) {
+  if (p.size() < 6 || p.compare(0, 3, "{{.") != 0 || p.compare(p.size() - 2, 2, "}}") != 0) return false;
+  const std::string key = p.substr(3, p.size() - 5);
+  for (size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if (!(std::isalpha(c) || c == '_' || (i > 0 && std::isdigit(c)))) return false;
+  }
+  return true;
+}
+
 std::map<std::string, std::string> ById(const std::vector<Entry>& entries) {
   std::map<std::string, std::string> m;
   for (const auto& e : entries) m[e.id] = e.translation;
@@ -84,7 +95,6 @@ std::map<std::string, std::string> ById(const std::vector<Entry>& entries) {
 void ExpectValidTranslations(const std::string& module, const std::string& locale,
                              const std::vector<Entry>& entries,
                              const std::map<std::string, std::string>& english) {
-  static const std::regex kPlaceholder(R"(\{\{\.[A-Za-z_][A-Za-z0-9_]*\}\})");
   // Texts a user types or recognises, which no locale translates.
   static const std::vector<std::string> kTokens = {
       "'json'", "'skyloom ox locations'", "$vpc_id --json", "[y/N]", "vpc", "classic", "global", "local"};
@@ -95,7 +105,7 @@ void ExpectValidTranslations(const std::string& module, const std::string& local
     const auto en = english.find(e.id);
     if (en == english.end()) continue;  // reported by the id-set checks
     EXPECT_EQ(Placeholders(e.translation), Placeholders(en->second)) << e.translation;
-    for (const auto& p : Placeholders(e.translation)) EXPECT_TRUE(std::regex_match(p, kPlaceholder)) << p;
+    for (const auto& p : Placeholders(e.translation)) EXPECT_TRUE(IsPlaceholder(p)) << p;
     for (const auto& token : kTokens) {
       if (en->second.find(token) != std::string::npos) {
         EXPECT_NE(e.translation.find(token), std::string::npos)
