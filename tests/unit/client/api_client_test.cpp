@@ -359,3 +359,30 @@ TEST(APIClientTransport, OneConnectionForAllSendsOfAClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The standard headers byte for byte as they leave the process: the blank
+// at the end of the User-Agent, and two Accept-Language fields, empty ones
+// for an empty locale.
+TEST(APIClientTransport, StandardHeadersOnTheWire) {
+  httptest::LoopbackServer server(
+      [](const httptest::ReceivedRequest&) { return httptest::RawResponse(200, "OK", {}, "{}"); });
+  for (const auto& [locale, want] : std::vector<std::pair<std::string, std::string>>{
+           {"zh_Hans", "\r\nAccept-Language: zh-Hans\r\nAccept-Language: zh\r\n"},
+           {"", "\r\nAccept-Language:\r\nAccept-Language:\r\n"}}) {
+    SCOPED_TRACE(locale);
+    ClientContext ctx(R"({"IAMToken":"Bearer t","Locale":")" + locale + R"("})");
+    ctx.env().Set("http_proxy", std::nullopt);
+    ctx.env().Set("all_proxy", std::nullopt);
+    ctx.env().Set("ALL_PROXY", std::nullopt);
+    client::APIClient api(ctx.context(), nullptr, [&server] { return server.BaseURL() + "/v1"; });
+    Builder builder;
+    ASSERT_TRUE(api.Get("/x", builder, nullptr).ok());
+    const std::string head = server.requests().back().head;
+    EXPECT_NE(head.find("\r\nUser-Agent: ox-cli 0.3.0 / linux \r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find(want), std::string::npos) << head;
+  }
+}
+
+}  // namespace
