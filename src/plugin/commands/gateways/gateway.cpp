@@ -78,7 +78,7 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     // A next link that leads back to a page already read would never end.
     if (!token.empty() && used.count(token) != 0) {
       UI.Failed(T("Failed to list gateways."));
-      return utils::FailGotError(base::MakeError(T("The service sent the paging token {{.Token}} again.", {{"Token", token}})), UI);
+      return utils::FailGotError(base::MakeError("The service sent the paging token " + token + " again."), UI);
     }
   } while (!token.empty());
 

@@ -64,7 +64,7 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
     if (!token.empty() && used.count(token) != 0) {
       UI.Failed(T("Failed to list Ostrel Service locations."));
       return utils::FailGotError(
-          base::MakeError(T("The service sent the paging token {{.Token}} again.", {{"Token", token}})), UI);
+          base::MakeError("The service sent the paging token " + token + " again."), UI);
     }
   } while (!token.empty());
 
