@@ -114,10 +114,11 @@ std::vector<base::cli::Command> createActionCommands(const std::string& category
     if (action != nullptr) {
       inner = *action;
     } else {
+      // Every catalogue command has an action; this only guards against a
+      // catalogue entry added without one.
       const std::string name = c.Name;
       inner = [name](base::cli::Context&) -> base::ErrorPtr {
-        return base::cli::NewExitError("ox-cli: '" + name + "' is not available in this build",
-                                       base::cli::kExitFailure);
+        return base::cli::NewExitError("ox-cli: no action for command '" + name + "'", base::cli::kExitFailure);
       };
     }
     cmd.action = ActionWrapper(std::move(inner), context, ui);

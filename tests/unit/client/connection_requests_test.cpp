@@ -154,7 +154,7 @@ TEST_F(ConnectionRequests, IdentifiersAreEscapedAsSingleSegmentsGatewayFirst) {
   };
   const Case cases[] = {
       {"ab/c", "d?e#f", "/v1/ostrel_gateways/ab%2Fc/connections/d%3Fe%23f/actions"},
-      {"100%", "c;1", "/v1/ostrel_gateways/100%25/connections/c%3B1/actions"},
+      {"100%", "c#1/2", "/v1/ostrel_gateways/100%25/connections/c%231%2F2/actions"},
       // A gateway identifier that spells the other placeholder stays a literal.
       {"{id}", "c1", "/v1/ostrel_gateways/%7Bid%7D/connections/c1/actions"},
       {"g 1", "c+1", "/v1/ostrel_gateways/g%201/connections/c+1/actions"},

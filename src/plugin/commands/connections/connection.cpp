@@ -1,0 +1,168 @@
+#include "plugin/commands/connections/connection.h"
+
+#include <set>
+#include <utility>
+
+#include "base/cli/exit_error.h"
+#include "base/json_writer.h"
+#include "models/list.h"
+#include "plugin/commands/connections/labels.h"
+#include "plugin/commands/connections/support.h"
+#include "plugin/commands/gateways/endpoint.h"
+#include "plugin/i18n/i18n.h"
+#include "plugin/utils/utils.h"
+#include "sdk/plugin/plugin_context.h"
+#include "sdk/terminal/ui.h"
+
+namespace plugin::commands::connections {
+
+using plugin::i18n::T;
+
+Connection::Connection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
+                       std::unique_ptr<client::connection::ConnectionClient> client, std::string version)
+    : UI(ui), Context(context), Client(std::move(client)), Version(std::move(version)) {}
+
+Connection NewConnection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  return Connection(ui, context, client::connection::NewClient(context, nullptr, gateways::ServiceBaseURL()),
+                    gateways::ServiceVersion());
+}
+
+base::ErrorPtr Connection::List(base::cli::Context& c) {
+  if (c.Args().size() != 1) return GatewayIDRequired();
+  const std::string gateway_id = c.Args().front();
+  const bool json = utils::IsJSONMode(c);
+  if (!json) {
+    UI.Say(T("Listing connections for gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
+             Announced(Context, gateway_id)));
+  }
+
+  models::Items<models::Connection> connections;
+  std::set<std::string> asked;  // start tokens already requested
+  std::string token;
+  do {
+    client::connection::GetOstrelGatewaysGatewayIDConnectionsParams params;
+    params.GatewayID = gateway_id;
+    params.Start = token;
+    params.Version = Version;
+    auto page = Client->GetOstrelGatewaysGatewayIDConnections(params);
+    if (!page.ok()) {
+      UI.Failed(T("Failed to list connections."));
+      return utils::FailGotError(page.error(), UI);
+    }
+    const auto& body = page->Payload;
+    for (const auto& item : models::ItemsOf(body.Connections)) connections.push_back(item);
+    asked.insert(token);
+    token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
+    // A next link back to a page already read would never end.
+    if (!token.empty() && asked.count(token) != 0) {
+      UI.Failed(T("Failed to list connections."));
+      return utils::FailGotError(base::MakeError(T("The service sent a paging token again: ") + token), UI);
+    }
+  } while (!token.empty());
+
+  if (json) {
+    base::json::Writer w("    ");
+    models::EncodeArray(w, connections);
+    return utils::WriteJSON(w.Take(), UI);
+  }
+  UI.Ok();
+  if (connections.empty()) {
+    UI.Say(T("No gateway connections were found."));
+    return nullptr;
+  }
+  for (const auto& connection : connections) {
+    if (connection) print(*connection);
+  }
+  return nullptr;
+}
+
+base::ErrorPtr Connection::Get(base::cli::Context& c) {
+  if (c.Args().size() != 2) return GatewayAndConnectionIDRequired();
+  const std::string gateway_id = c.Args()[0];
+  const std::string id = c.Args()[1];
+  const bool json = utils::IsJSONMode(c);
+  if (!json) {
+    UI.Say(T("Listing Connection for gateway {{.GatewayID}} and connection {{.ConnectionID}} under account "
+             "{{.AccountName}} as user {{.Username}}...",
+             Announced(Context, gateway_id, id)));
+  }
+  client::connection::GetOstrelGatewaysGatewayIDConnectionsIDParams params;
+  params.GatewayID = gateway_id;
+  params.ID = id;
+  params.Version = Version;
+  auto result = Client->GetOstrelGatewaysGatewayIDConnectionsID(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  UI.Ok();
+  print(result->Payload);
+  return nullptr;
+}
+
+base::ErrorPtr Connection::Set(base::cli::Context& c) {
+  if (c.Args().size() != 2) return GatewayAndConnectionIDRequired();
+  const std::string gateway_id = c.Args()[0];
+  const std::string id = c.Args()[1];
+  auto name = utils::GetName(c);
+  const bool json = utils::IsJSONMode(c);
+  // Renaming is all this command does, so the name is required.
+  if (!name.ok()) return utils::FailWithError(name.error()->Message(), UI);
+
+  if (!json) {
+    UI.Say(T("Updating connection {{.ConnectionID}} on gateway {{.GatewayID}} under account {{.AccountName}} as "
+             "user {{.Username}}...",
+             Announced(Context, gateway_id, id)));
+  }
+  client::connection::PatchOstrelGatewaysGatewayIDConnectionsIDParams params;
+  params.Body.Name = *name;
+  params.GatewayID = gateway_id;
+  params.ID = id;
+  params.Version = Version;
+  auto result = Client->PatchOstrelGatewaysGatewayIDConnectionsID(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  UI.Ok();
+  print(result->Payload);
+  return nullptr;
+}
+
+base::ErrorPtr Connection::Delete(base::cli::Context& c) {
+  if (c.Args().size() != 2) return GatewayAndConnectionIDRequired();
+  const std::string gateway_id = c.Args()[0];
+  const std::string id = c.Args()[1];
+  if (!c.Bool("force")) {
+    base::ErrorPtr result;
+    if (!Confirmed(UI,
+                   T("This will delete connection {{.ConnectionID}} and cannot be undone. Continue [y/N] ?",
+                     {{"ConnectionID", id}}),
+                   &result)) {
+      return result;
+    }
+  }
+  UI.Say(T("Deleting connection {{.ConnectionID}} on gateway {{.GatewayID}} under account {{.AccountName}} as user "
+           "{{.Username}}...",
+           Announced(Context, gateway_id, id)));
+  client::connection::DeleteOstrelGatewaysGatewayIDConnectionsIDParams params;
+  params.GatewayID = gateway_id;
+  params.ID = id;
+  params.Version = Version;
+  auto result = Client->DeleteOstrelGatewaysGatewayIDConnectionsID(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), UI);
+  UI.Ok();
+  UI.Say(T("Connection {{.ConnectionID}} is deleted.", {{"ConnectionID", id}}));
+  return nullptr;
+}
+
+void Connection::print(const models::Connection& connection) {
+  const Labels& l = ConnectionLabels();
+  auto table = UI.Table({"", ""});
+  table->Add({l.gwCName, connection.Name});
+  table->Add({l.gwCNwID, connection.NetworkID});
+  if (!connection.NetworkAccountID.empty()) table->Add({l.gwCNwAcctID, connection.NetworkAccountID});
+  table->Add({l.gwCNwType, connection.NetworkType});
+  table->Add({l.gwCID, connection.ID});
+  table->Add({l.gwCStatus, connection.Status});
+  if (!connection.RequestStatus.empty()) table->Add({l.gwCReqStatus, connection.RequestStatus});
+  table->Print();
+}
+
+}  // namespace plugin::commands::connections

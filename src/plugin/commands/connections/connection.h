@@ -1,0 +1,58 @@
+// The connection commands: connections (list), connection (show),
+// connection-create, connection-update, connection-delete,
+// connection-approve and connection-reject. One command object per command
+// run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/cli/app.h"
+#include "base/error.h"
+#include "client/connection/connection_client.h"
+#include "models/connection.h"
+#include "plugin/commands/action_map.h"
+
+namespace sdk::plugin {
+class PluginContext;
+}
+namespace sdk::terminal {
+class UI;
+}
+
+namespace plugin::commands::connections {
+
+class Connection {
+ public:
+  Connection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
+             std::unique_ptr<client::connection::ConnectionClient> client, std::string version);
+
+  base::ErrorPtr List(base::cli::Context& c);
+  base::ErrorPtr Get(base::cli::Context& c);
+  // Asks before connecting a network of another account than the gateway's.
+  base::ErrorPtr Create(base::cli::Context& c);
+  base::ErrorPtr Set(base::cli::Context& c);
+  base::ErrorPtr Delete(base::cli::Context& c);
+  // Shows the originating account of the request and always asks.
+  base::ErrorPtr Approve(base::cli::Context& c);
+  base::ErrorPtr Reject(base::cli::Context& c);
+
+  // The connection view: a blank header line, then five rows, plus the
+  // network account and the request status when the service gave them.
+  void print(const models::Connection& connection);
+
+  sdk::terminal::UI& UI;
+  sdk::plugin::PluginContext& Context;
+  std::unique_ptr<client::connection::ConnectionClient> Client;
+  std::string Version;
+};
+
+// A command object for one run, with the gateway commands' endpoint and API
+// version.
+Connection NewConnection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
+
+// "connections", "connection", "connection-create", "connection-delete",
+// "connection-update", "connection-approve", "connection-reject".
+actionMap getConnectionMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
+
+}  // namespace plugin::commands::connections
