@@ -8,10 +8,8 @@ using base::rfc3339::Layout;
 using base::rfc3339::Zone;
 
 constexpr Layout kReadLayouts[] = {
-    {Fraction::kExactly6, Zone::kRequired},
-    {Fraction::kExactly3, Zone::kRequired},
-    {Fraction::kNone, Zone::kRequired},
-    {Fraction::kAny, Zone::kRequired},
+    {Fraction::kExactly6, Zone::kRequired}, {Fraction::kExactly3, Zone::kRequired},
+    {Fraction::kNone, Zone::kRequired},     {Fraction::kAny, Zone::kRequired},
     {Fraction::kAny, Zone::kNone},  // no zone: UTC
 };
 

@@ -23,8 +23,8 @@ base::ErrorPtr TypeMismatch(const Value& v, std::string_view path, std::string_v
   std::string got = base::json::TypeName(v);
   // A number that is not a whole 64-bit integer, read into an integer field.
   if (v.is_number() && want == "int64") got = "number " + v.dump();
-  return base::Make<DecodeError>("json: cannot decode " + got + " into field " + std::string(path) + " of type " +
-                                 std::string(want));
+  return base::Make<DecodeError>("json: cannot decode " + got + " into field " + std::string(path) +
+                                 " of type " + std::string(want));
 }
 
 const Value* ObjectReader::Find(std::string_view key) const {
@@ -116,4 +116,3 @@ ObjectReader& ObjectReader::Time(std::string_view key, DateTime& field) {
 }
 
 }  // namespace models
-

@@ -95,8 +95,8 @@ base::ErrorPtr Unmarshal(std::string_view bytes, R& out) {
   auto doc = base::json::Parse(bytes);
   if (!doc) return doc.error();
   if (!doc->is_null() && !doc->is_object()) {
-    return base::Make<DecodeError>("json: cannot decode " + base::json::TypeName(*doc) + " into a value of type " +
-                                   std::string(R::kName));
+    return base::Make<DecodeError>("json: cannot decode " + base::json::TypeName(*doc) +
+                                   " into a value of type " + std::string(R::kName));
   }
   return DecodeValue(*doc, std::string(R::kName), out);
 }

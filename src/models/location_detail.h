@@ -35,7 +35,8 @@ struct LocationDetail {
   static constexpr std::string_view kName = "LocationDetail";
 
   std::string BillingLocation;
-  List<LocationDetailLocalConnectionLocationsItems0> LocalConnectionLocations;  // always written, null when absent
+  List<LocationDetailLocalConnectionLocationsItems0>
+      LocalConnectionLocations;  // always written, null when absent
   std::string Name;
   std::string Type;  // "region"
 

@@ -61,11 +61,21 @@ std::string QuoteGo(std::string_view s) {
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c >= 0x7f) {
           out += "\\x";
@@ -86,7 +96,9 @@ bool Matches(std::string_view value, std::string_view pattern) {
   return re.ok() && RE2::PartialMatch(value, re);
 }
 
-base::ErrorPtr Required(std::string_view name, std::string_view in) { return Fail(Head(name, in) + " is required"); }
+base::ErrorPtr Required(std::string_view name, std::string_view in) {
+  return Fail(Head(name, in) + " is required");
+}
 
 base::ErrorPtr Enum(std::string_view name, std::string_view in, std::string_view value,
                     const std::vector<std::string_view>& allowed) {

@@ -31,7 +31,9 @@ void PostOstrelGatewaysGatewayIDConnectionsIDActionsBody::Encode(base::json::Wri
   w.EndObject();
 }
 
-void PostOstrelGatewaysGatewayIDConnectionsIDActionsBody::DecodeFields(ObjectReader& r) { r.Text("action", Action); }
+void PostOstrelGatewaysGatewayIDConnectionsIDActionsBody::DecodeFields(ObjectReader& r) {
+  r.Text("action", Action);
+}
 
 base::ErrorPtr PostOstrelGatewaysGatewayIDConnectionsIDActionsBody::Validate() const {
   Failures f;

@@ -23,8 +23,10 @@ struct GetOstrelGatewaysGatewayIDConnectionsOKBodyNextTag {
   static constexpr std::string_view kName = "GetOstrelGatewaysGatewayIDConnectionsOKBodyNext";
   static constexpr std::string_view kPath = "getOstrelGatewaysGatewayIdConnectionsOK.next";
 };
-using GetOstrelGatewaysGatewayIDConnectionsOKBodyFirst = PageLink<GetOstrelGatewaysGatewayIDConnectionsOKBodyFirstTag>;
-using GetOstrelGatewaysGatewayIDConnectionsOKBodyNext = PageLink<GetOstrelGatewaysGatewayIDConnectionsOKBodyNextTag>;
+using GetOstrelGatewaysGatewayIDConnectionsOKBodyFirst =
+    PageLink<GetOstrelGatewaysGatewayIDConnectionsOKBodyFirstTag>;
+using GetOstrelGatewaysGatewayIDConnectionsOKBodyNext =
+    PageLink<GetOstrelGatewaysGatewayIDConnectionsOKBodyNextTag>;
 
 struct GetOstrelGatewaysGatewayIDConnectionsOKBody {
   static constexpr std::string_view kName = "GetOstrelGatewaysGatewayIDConnectionsOKBody";

@@ -48,6 +48,8 @@ void PatchOstrelGatewaysIDBody::Encode(base::json::Writer& w) const {
   w.EndObject();
 }
 
-void PatchOstrelGatewaysIDBody::DecodeFields(ObjectReader& r) { r.OptionalBool("global", Global).Text("name", Name); }
+void PatchOstrelGatewaysIDBody::DecodeFields(ObjectReader& r) {
+  r.OptionalBool("global", Global).Text("name", Name);
+}
 
 }  // namespace models::bodies

@@ -101,7 +101,9 @@ TEST(LocationReaders, Errors) {
     }
     ASSERT_NE(err, nullptr);
     EXPECT_TRUE(c.kind(err));
-    if (!c.text.empty()) EXPECT_EQ(err->Message(), c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(err->Message(), c.text);
+    }
   }
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "model_test_util.h"
 #include "models/bodies/connection_bodies.h"
 #include "models/bodies/connection_list_body.h"
 #include "models/bodies/gateway_bodies.h"
 #include "models/bodies/gateway_list_body.h"
 #include "models/bodies/location_list_body.h"
 #include "models/location_detail.h"
-#include "model_test_util.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ TEST(RequestBodies, CompactEncoding) {
   // Decoding keeps "global absent" apart from "global false".
   EXPECT_FALSE(Decode<PostOstrelGatewaysBody>("{}").Global.has_value());
   EXPECT_EQ(Decode<PostOstrelGatewaysBody>(R"({"global":false})").Global, std::optional<bool>(false));
-  EXPECT_EQ(Decode<PatchOstrelGatewaysIDBody>(R"({"Global":true,"name":"x"})").Global, std::optional<bool>(true));
+  EXPECT_EQ(Decode<PatchOstrelGatewaysIDBody>(R"({"Global":true,"name":"x"})").Global,
+            std::optional<bool>(true));
 }
 
 TEST(ListBodies, GatewayPages) {
@@ -98,7 +99,8 @@ TEST(ListBodies, GatewayPages) {
   EXPECT_FALSE(null_href.Next->Href.has_value());
   EXPECT_EQ(null_href.MarshalBinary(), R"({"next":{"href":null},"ostrel_gateways":[]})");
 
-  EXPECT_EQ(HrefOf(page.Next), std::optional<std::string>("https://h/v1/ostrel_gateways?limit=50&start=abc%3D"));
+  EXPECT_EQ(HrefOf(page.Next),
+            std::optional<std::string>("https://h/v1/ostrel_gateways?limit=50&start=abc%3D"));
   EXPECT_EQ(HrefOf(null_href.Next), std::nullopt);
   EXPECT_EQ(HrefOf(empty.Next), std::nullopt);
 }
@@ -107,13 +109,15 @@ TEST(ListBodies, ConnectionAndLocationPages) {
   const auto no_connections = Decode<GetOstrelGatewaysGatewayIDConnectionsOKBody>(R"({"limit":50})");
   EXPECT_TRUE(ItemsOf(no_connections.Connections).empty());
   EXPECT_EQ(no_connections.MarshalBinary(), R"({"connections":null,"limit":50})");
-  EXPECT_EQ(RoundTrip<GetOstrelGatewaysGatewayIDConnectionsOKBody>(
-                R"({"Next":{"HREF":"https://n?start=2"},"CONNECTIONS":[{"network_type":"direct","id":"c1"}]})"),
-            R"({"connections":[{"id":"c1","network_type":"direct"}],"next":{"href":"https://n?start=2"}})");
+  EXPECT_EQ(
+      RoundTrip<GetOstrelGatewaysGatewayIDConnectionsOKBody>(
+          R"({"Next":{"HREF":"https://n?start=2"},"CONNECTIONS":[{"network_type":"direct","id":"c1"}]})"),
+      R"({"connections":[{"id":"c1","network_type":"direct"}],"next":{"href":"https://n?start=2"}})");
 
-  EXPECT_EQ(RoundTrip<GetLocationsOKBody>(
-                R"({"locations":[{"type":"region","name":"us-south","billing_location":"us"}],"total_count":1})"),
-            R"({"locations":[{"billing_location":"us","name":"us-south","type":"region"}],"total_count":1})");
+  EXPECT_EQ(
+      RoundTrip<GetLocationsOKBody>(
+          R"({"locations":[{"type":"region","name":"us-south","billing_location":"us"}],"total_count":1})"),
+      R"({"locations":[{"billing_location":"us","name":"us-south","type":"region"}],"total_count":1})");
   EXPECT_EQ(RoundTrip<GetLocationsOKBody>("{}"), R"({"locations":null})");
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/json_reader.h"
+#include "model_test_util.h"
 #include "models/bodies/connection_list_body.h"
 #include "models/bodies/gateway_bodies.h"
 #include "models/bodies/gateway_list_body.h"
@@ -13,7 +14,6 @@
 #include "models/gateway.h"
 #include "models/location_detail.h"
 #include "models/oxerror.h"
-#include "model_test_util.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(DecodeFailure, Gateway) {
       R"({"id":"old","created_at":"2020-03-31T10:00:00Z","resource_group":{"id":"rg"}})",
       {
           {R"({"id":"new","name":5})", "json: cannot decode number into field Gateway.name of type string"},
-          {R"({"id":"new","global":"yes"})", "json: cannot decode string into field Gateway.global of type bool"},
+          {R"({"id":"new","global":"yes"})",
+           "json: cannot decode string into field Gateway.global of type bool"},
           {R"({"id":"new","created_at":20200331})",
            "json: cannot decode number into field Gateway.created_at of type date-time"},
           {R"({"id":"new","created_at":{}})",
@@ -69,12 +70,16 @@ TEST(DecodeFailure, ListBodies) {
       R"({"limit":10,"ostrel_gateways":[{"id":"g0"}],"next":{"href":"https://n"}})",
       {
           {R"({"ostrel_gateways":[{"id":"a"},{"name":true}]})",
-           "json: cannot decode bool into field GetOstrelGatewaysOKBody.ostrel_gateways[1].name of type string"},
+           "json: cannot decode bool into field GetOstrelGatewaysOKBody.ostrel_gateways[1].name of type "
+           "string"},
           {R"({"ostrel_gateways":{}})",
-           "json: cannot decode object into field GetOstrelGatewaysOKBody.ostrel_gateways of type array of Gateway"},
+           "json: cannot decode object into field GetOstrelGatewaysOKBody.ostrel_gateways of type array of "
+           "Gateway"},
           {R"({"ostrel_gateways":[1]})",
-           "json: cannot decode number into field GetOstrelGatewaysOKBody.ostrel_gateways[0] of type Gateway"},
-          {R"({"limit":1.5})", "json: cannot decode number 1.5 into field GetOstrelGatewaysOKBody.limit of type int64"},
+           "json: cannot decode number into field GetOstrelGatewaysOKBody.ostrel_gateways[0] of type "
+           "Gateway"},
+          {R"({"limit":1.5})",
+           "json: cannot decode number 1.5 into field GetOstrelGatewaysOKBody.limit of type int64"},
           {R"({"limit":1e2})", ""},
           {R"({"limit":9223372036854775808})", ""},
           {R"({"total_count":"3"})",
@@ -82,7 +87,8 @@ TEST(DecodeFailure, ListBodies) {
           {R"({"next":{"href":3}})",
            "json: cannot decode number into field GetOstrelGatewaysOKBody.next.href of type string"},
           {R"({"first":"https://f"})",
-           "json: cannot decode string into field GetOstrelGatewaysOKBody.first of type GetOstrelGatewaysOKBodyFirst"},
+           "json: cannot decode string into field GetOstrelGatewaysOKBody.first of type "
+           "GetOstrelGatewaysOKBodyFirst"},
       });
   ExpectFailures<GetOstrelGatewaysGatewayIDConnectionsOKBody>(
       R"({"connections":[{"id":"c0"}]})",
@@ -96,23 +102,26 @@ TEST(DecodeFailure, ListBodies) {
 }
 
 TEST(DecodeFailure, OtherRecords) {
-  ExpectFailures<Oxerror>(R"({"errors":[{"code":"c"}],"trace":"t"})",
-                          {
-                              {R"({"errors":"x"})", ""},
-                              {R"({"errors":[{"target":{"name":{"a":[]}}}]})",
-                               "json: cannot decode object into field Oxerror.errors[0].target.name of type string"},
-                              {"[1]", ""},
-                              {"42", ""},
-                              {"<html>bad gateway</html>", ""},
-                          });
+  ExpectFailures<Oxerror>(
+      R"({"errors":[{"code":"c"}],"trace":"t"})",
+      {
+          {R"({"errors":"x"})", ""},
+          {R"({"errors":[{"target":{"name":{"a":[]}}}]})",
+           "json: cannot decode object into field Oxerror.errors[0].target.name of type string"},
+          {"[1]", ""},
+          {"42", ""},
+          {"<html>bad gateway</html>", ""},
+      });
   ExpectFailures<LocationDetail>(
       R"({"name":"r","local_connection_locations":[{"name":"l"}]})",
       {{R"({"local_connection_locations":[{"display_name":false}]})",
-        "json: cannot decode bool into field LocationDetail.local_connection_locations[0].display_name of type string"}});
+        "json: cannot decode bool into field LocationDetail.local_connection_locations[0].display_name of "
+        "type string"}});
   ExpectFailures<Connection>(R"({"id":"c"})", {{R"({"status":0})", ""}});
   ExpectFailures<PostOstrelGatewaysBody>(
       R"({"global":false})",
-      {{R"({"global":"false"})", "json: cannot decode string into field PostOstrelGatewaysBody.global of type bool"}});
+      {{R"({"global":"false"})",
+        "json: cannot decode string into field PostOstrelGatewaysBody.global of type bool"}});
 }
 
 TEST(DecodeFailure, ErrorKinds) {
@@ -144,7 +153,11 @@ TEST(Decode, HostileInputEndsInAnErrorOrARecord) {
   for (int i = 0; i < 100; ++i) nested += R"({"name":)";
   nested += "1" + std::string(100, '}') + "}";
 
-  const std::string inputs[] = {deep_array, deep_object, many_nulls, nested, std::string("\0\xff", 2),
+  const std::string inputs[] = {deep_array,
+                                deep_object,
+                                many_nulls,
+                                nested,
+                                std::string("\0\xff", 2),
                                 R"({"ostrel_gateways":[{"resource_group":{"resource_group":{}}}]})"};
   const std::function<base::ErrorPtr(const std::string&)> decoders[] = {
       [](const std::string& s) { return Gateway{}.UnmarshalBinary(s); },

@@ -45,7 +45,8 @@ TEST(Gateway, EncodingRules) {
 }
 
 TEST(Gateway, IndentedOutputForTheCommands) {
-  const Gateway g = Decode<Gateway>(R"({"id":"g1","created_at":"2020-03-31T10:00:00+01:00","resource_group":{"id":"rg"}})");
+  const Gateway g =
+      Decode<Gateway>(R"({"id":"g1","created_at":"2020-03-31T10:00:00+01:00","resource_group":{"id":"rg"}})");
   base::json::Writer w("    ");
   g.Encode(w);
   EXPECT_EQ(w.str(),
@@ -96,8 +97,9 @@ TEST(DateTime, ReadAndWrittenForms) {
 }
 
 TEST(DateTime, UnreadableTextFailsWithTheLastLayoutsError) {
-  const char* bad[] = {"yesterday", "2020-02-30T10:00:00Z", "2020-03-31 10:00:00Z", "2020-03-31T10:00:00+25:00",
-                       "2020-03-31T10:00Z", "2020-03-31", "2020-03-31T10:00:00.Z", "2020-03-31T24:00:00Z"};
+  const char* bad[] = {
+      "yesterday",         "2020-02-30T10:00:00Z", "2020-03-31 10:00:00Z",  "2020-03-31T10:00:00+25:00",
+      "2020-03-31T10:00Z", "2020-03-31",           "2020-03-31T10:00:00.Z", "2020-03-31T24:00:00Z"};
   for (const char* text : bad) {
     auto t = DateTime::Parse(text);
     ASSERT_FALSE(t.ok()) << text;
@@ -115,7 +117,8 @@ TEST(DateTime, UnreadableTextFailsWithTheLastLayoutsError) {
 }
 
 TEST(Gateway, ValidateDateTimeAndResourceGroup) {
-  Gateway ok = Decode<Gateway>(R"({"created_at":"2020-03-31T10:00:00Z","resource_group":{"href":"https://rc/x"}})");
+  Gateway ok =
+      Decode<Gateway>(R"({"created_at":"2020-03-31T10:00:00Z","resource_group":{"href":"https://rc/x"}})");
   EXPECT_EQ(ok.Validate(), nullptr);
   EXPECT_EQ(Gateway{}.Validate(), nullptr);  // unset created_at is not tested
 

@@ -31,7 +31,8 @@ TEST(Oxerror, ErrorTextFromBody) {
        "Error code: a\nError message: m\nFor more details, refer to: https://i\nTrace ID: t\n"},
       {"item with no fields is an empty line", R"({"errors":[{},{"code":"b"}],"trace":"t"})",
        "\nError code: b\nTrace ID: t\n"},
-      {"null item contributes nothing", R"({"errors":[null,{"code":"c"},null]})", "Error code: c\nTrace ID: \n"},
+      {"null item contributes nothing", R"({"errors":[null,{"code":"c"},null]})",
+       "Error code: c\nTrace ID: \n"},
       {"document null", "null", "Trace ID: \n"},
       {"text with percent signs is kept", R"({"errors":[{"message":"100%s %d"}],"trace":"%v"})",
        "Error message: 100%s %d\nTrace ID: %v\n"},
@@ -64,7 +65,8 @@ TEST(Oxerror, EncodingWritesErrorsAlwaysAndTargetFieldsAlways) {
   const Case cases[] = {
       {"{}", R"({"errors":null})"},
       {R"({"errors":[]})", R"({"errors":[]})"},
-      {R"({"errors":[{"target":{}},null,{}],"trace":"t"})", R"({"errors":[{"target":{"name":"","type":""}},null,{}],"trace":"t"})"},
+      {R"({"errors":[{"target":{}},null,{}],"trace":"t"})",
+       R"({"errors":[{"target":{"name":"","type":""}},null,{}],"trace":"t"})"},
       {R"({"trace":"t","errors":[{"target":{"type":"header","name":"h"},"code":"c","message":"m","more_info":"u"}]})",
        R"({"errors":[{"code":"c","message":"m","more_info":"u","target":{"name":"h","type":"header"}}],"trace":"t"})"},
   };

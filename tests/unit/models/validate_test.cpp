@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "model_test_util.h"
 #include "models/bodies/connection_bodies.h"
 #include "models/bodies/connection_list_body.h"
 #include "models/bodies/gateway_bodies.h"
@@ -13,7 +14,6 @@
 #include "models/locations.h"
 #include "models/oxerror.h"
 #include "models/validation.h"
-#include "model_test_util.h"
 
 namespace {
 
@@ -40,38 +40,48 @@ TEST(Validate, FailureTexts) {
        kList + "network_type in body should be one of [vpc classic]"},
       {"connection vpc", Validating<Connection>(R"({"network_type":"vpc"})"), ""},
       {"connection without type", Validating<Connection>("{}"), ""},
-      {"location zone", Validating<Locations>(R"({"type":"zone"})"), kList + "type in body should be one of [region]"},
+      {"location zone", Validating<Locations>(R"({"type":"zone"})"),
+       kList + "type in body should be one of [region]"},
       {"location detail zone", Validating<LocationDetail>(R"({"type":"Region"})"),
        kList + "type in body should be one of [region]"},
-      {"location detail, items never fail", Validating<LocationDetail>(R"({"local_connection_locations":[{"type":"x"}]})"), ""},
+      {"location detail, items never fail",
+       Validating<LocationDetail>(R"({"local_connection_locations":[{"type":"x"}]})"), ""},
       {"error body without errors", Validating<Oxerror>("{}"), kList + "errors in body is required"},
       {"error body, empty list and good trace", Validating<Oxerror>(R"({"errors":[],"trace":"ok-1_A"})"), ""},
       {"error body, bad trace", Validating<Oxerror>(R"({"errors":[],"trace":"a b"})"),
        kList + "trace in body should match '^[-0-9a-zA-Z_]+$'"},
       {"error body, first failing item only",
-       Validating<Oxerror>(R"({"errors":[null,{"code":"ok_code"},{"code":"Not_Found"},{"more_info":"x"}],"trace":"#"})"),
-       kList + kList + "code in body should match '^[a-z]+(_[a-z]+)*$'\ntrace in body should match '^[-0-9a-zA-Z_]+$'"},
+       Validating<Oxerror>(
+           R"({"errors":[null,{"code":"ok_code"},{"code":"Not_Found"},{"more_info":"x"}],"trace":"#"})"),
+       kList + kList +
+           "code in body should match '^[a-z]+(_[a-z]+)*$'\ntrace in body should match '^[-0-9a-zA-Z_]+$'"},
       {"error item, empty target", Validating<OxerrorErrorsItems0>(R"({"target":{}})"),
        kList + kList + "target.name in body is required\ntarget.type in body is required"},
       {"error item, bad target type and link",
        Validating<OxerrorErrorsItems0>(R"({"more_info":"www.x.com","target":{"name":"n","type":"cookie"}})"),
        kList + "more_info in body should match " + kURL + "\n" + kList +
            "target.type in body should be one of [field parameter header]"},
-      {"error item, good", Validating<OxerrorErrorsItems0>(
-                               R"({"code":"a_b","more_info":"https://d/x?y#z","target":{"name":"n","type":"header"}})"),
+      {"error item, good",
+       Validating<OxerrorErrorsItems0>(
+           R"({"code":"a_b","more_info":"https://d/x?y#z","target":{"name":"n","type":"header"}})"),
        ""},
       {"gateway resource group", Validating<Gateway>(R"({"resource_group":{"href":"HTTP://rc"}})"),
        kList + kList + "resource_group.href in body should match " + kURL},
       {"create body, resource group id",
-       Validating<PostOstrelGatewaysBody>(R"({"resource_group":{"id":"0b6c0a3e-1f1a-4c1b-9d5e-0123456789a"}})"),
+       Validating<PostOstrelGatewaysBody>(
+           R"({"resource_group":{"id":"0b6c0a3e-1f1a-4c1b-9d5e-0123456789a"}})"),
        kList + kList +
            "body.resource_group.id in body should match "
            "'^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$'"},
       {"create body, good id",
-       Validating<PostOstrelGatewaysBody>(R"({"resource_group":{"id":"0B6C0A3E-1f1a-4c1b-9d5e-0123456789ab"}})"), ""},
-      {"action maybe", Validating<PostOstrelGatewaysGatewayIDConnectionsIDActionsBody>(R"({"action":"maybe"})"),
+       Validating<PostOstrelGatewaysBody>(
+           R"({"resource_group":{"id":"0B6C0A3E-1f1a-4c1b-9d5e-0123456789ab"}})"),
+       ""},
+      {"action maybe",
+       Validating<PostOstrelGatewaysGatewayIDConnectionsIDActionsBody>(R"({"action":"maybe"})"),
        kList + "body.action in body should be one of [approve reject]"},
-      {"action reject", Validating<PostOstrelGatewaysGatewayIDConnectionsIDActionsBody>(R"({"action":"reject"})"), ""},
+      {"action reject",
+       Validating<PostOstrelGatewaysGatewayIDConnectionsIDActionsBody>(R"({"action":"reject"})"), ""},
       {"gateway page, limit 0 and no items", Validating<GetOstrelGatewaysOKBody>(R"({"limit":0})"), ""},
       {"gateway page, every rule in field order",
        Validating<GetOstrelGatewaysOKBody>(
@@ -91,10 +101,12 @@ TEST(Validate, FailureTexts) {
            R"({"connections":[{"network_type":"direct"}],"next":{},"limit":100,"total_count":0})"),
        kList + kList + "network_type in body should be one of [vpc classic]\n" + kList +
            "getOstrelGatewaysGatewayIdConnectionsOK.next.href in body is required"},
-      {"location page without locations", Validating<GetLocationsOKBody>(R"({"limit":200,"first":{"href":"https://f"}})"),
+      {"location page without locations",
+       Validating<GetLocationsOKBody>(R"({"limit":200,"first":{"href":"https://f"}})"),
        kList + "getLocationsOK.limit in body should be less than or equal to 100\n" +
            "getLocationsOK.locations in body is required"},
-      {"location page, good", Validating<GetLocationsOKBody>(R"({"locations":[{"type":"region"}],"limit":1})"), ""},
+      {"location page, good",
+       Validating<GetLocationsOKBody>(R"({"locations":[{"type":"region"}],"limit":1})"), ""},
   };
   for (const auto& c : cases) {
     const base::ErrorPtr err = c.validate();
@@ -114,11 +126,11 @@ TEST(Validate, UrlPattern) {
     bool ok;
   };
   const Case cases[] = {
-      {"http://h", true},          {"https://h/p/q?a=1&b=2#frag", true},
-      {"https://", true},          {"https://h/\xff", true},  // bytes that are not UTF-8 still count as characters
-      {"ftp://h", false},          {"HTTPS://h", false},
-      {"https:/h", false},         {"https://h#a\nb", false},
-      {" https://h", false},       {"https://h\n", true},  // a line feed in the path is not excluded by the pattern
+      {"http://h", true},    {"https://h/p/q?a=1&b=2#frag", true},
+      {"https://", true},    {"https://h/\xff", true},  // bytes that are not UTF-8 still count as characters
+      {"ftp://h", false},    {"HTTPS://h", false},
+      {"https:/h", false},   {"https://h#a\nb", false},
+      {" https://h", false}, {"https://h\n", true},  // a line feed in the path is not excluded by the pattern
   };
   for (const auto& c : cases) {
     EXPECT_EQ(validate::Matches(c.value, kPatternURL), c.ok) << c.value;
