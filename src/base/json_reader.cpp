@@ -1,9 +1,33 @@
 #include "base/json_reader.h"
 
 #include <cctype>
+#include <cstdio>
+
+#include "base/display_width.h"
 
 namespace base::json {
 namespace {
+
+// The parser quotes the bytes it last read; those come from the document and
+// may be anything. Bytes that are not UTF-8 become U+FFFD and control
+// characters <U+XXXX>, so that the text stays readable on a terminal.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    const char32_t r = DecodeRune(text, i);
+    if (r == 0xFFFD && text.compare(at, 3, "\xEF\xBF\xBD") != 0) {
+      out += "\xEF\xBF\xBD";
+    } else if (r < 0x20 || r == 0x7F || (r >= 0x80 && r < 0xA0)) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(r));
+      out += buf;
+    } else {
+      out.append(text.substr(at, i - at));
+    }
+  }
+  return out;
+}
 
 std::string CleanMessage(const std::string& what) {
   // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
@@ -12,7 +36,7 @@ std::string CleanMessage(const std::string& what) {
     const auto end = m.find("] ");
     if (end != std::string::npos) m.erase(0, end + 2);
   }
-  return "invalid JSON: " + m;
+  return "invalid JSON: " + Printable(m);
 }
 
 bool EqualFold(std::string_view a, std::string_view b) {
@@ -49,6 +73,10 @@ Result<Value> Parse(std::string_view text, size_t max_depth) {
       }
     } else if (c == '"') {
       in_string = true;
+    } else if (c == '\0') {
+      // The parser takes a NUL byte for the end of the input and would
+      // accept "1\0garbage" as 1.
+      return Make<SyntaxError>("invalid JSON: unexpected NUL byte at offset " + std::to_string(i));
     } else if (c == '[' || c == '{') {
       if (++depth > max_depth) {
         return Make<SyntaxError>("invalid JSON: nesting deeper than " + std::to_string(max_depth) + " levels");
