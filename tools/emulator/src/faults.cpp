@@ -1,5 +1,8 @@
 #include "faults.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "codec.h"
 #include "error_body.h"
 
@@ -12,6 +15,8 @@ const char* KindName(FaultKind kind) {
     case FaultKind::kDelay: return "delay";
     case FaultKind::kDrop: return "drop";
     case FaultKind::kStall: return "stall";
+    case FaultKind::kCut: return "cut";
+    case FaultKind::kLarge: return "large";
   }
   return "status";
 }
@@ -24,6 +29,20 @@ const char* BodyName(FaultBody body) {
     case FaultBody::kHtml: return "html";
   }
   return "json";
+}
+
+// The members of the cut and large kinds.
+std::optional<std::string> ParseSizes(const nlohmann::json& doc, Fault* f) {
+  if (doc.contains("bytes")) f->bytes = doc.at("bytes").get<int64_t>();
+  if (doc.contains("bytes") && f->bytes < 0) return std::string("bytes must be 0 or more");
+  if (doc.contains("size")) f->size = doc.at("size").get<int64_t>();
+  if (doc.contains("skip")) f->skip = doc.at("skip").get<int64_t>();
+  if (f->skip < 0) return std::string("skip must be 0 or more");
+  if (f->kind == FaultKind::kLarge && (f->size < kMinLargeBody || f->size > kMaxLargeBody)) {
+    return "a large fault needs size from " + std::to_string(kMinLargeBody) + " to " +
+           std::to_string(kMaxLargeBody);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -43,10 +62,16 @@ std::variant<Fault, std::string> ParseFault(const nlohmann::json& doc) {
       f.kind = FaultKind::kDrop;
     } else if (kind == "stall") {
       f.kind = FaultKind::kStall;
+    } else if (kind == "cut") {
+      f.kind = FaultKind::kCut;
+    } else if (kind == "large") {
+      f.kind = FaultKind::kLarge;
+      f.status = 200;
     } else {
-      return "unknown kind \"" + kind + "\" (status, delay, drop, stall)";
+      return "unknown kind \"" + kind + "\" (status, delay, drop, stall, cut, large)";
     }
     if (doc.contains("status")) f.status = doc.at("status").get<int>();
+    if (auto error = ParseSizes(doc, &f)) return *error;
     if (f.status < 100 || f.status > 599) return std::string("status must be from 100 to 599");
     const std::string body = doc.value("body", std::string("json"));
     if (body == "json") {
@@ -87,6 +112,9 @@ nlohmann::ordered_json FaultJson(const Fault& fault) {
   j["message"] = fault.message;
   j["delay_ms"] = fault.delay_ms;
   j["count"] = fault.remaining;
+  if (fault.kind == FaultKind::kCut) j["bytes"] = fault.bytes;
+  if (fault.kind == FaultKind::kLarge) j["size"] = fault.size;
+  j["skip"] = fault.skip;
   return j;
 }
 
@@ -100,6 +128,10 @@ std::optional<Fault> FaultQueue::Take(const std::string& method, const std::stri
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (!it->method.empty() && !EqualsIgnoreCase(it->method, method)) continue;
     if (path.rfind(it->path, 0) != 0) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      return std::nullopt;
+    }
     Fault taken = *it;
     if (it->remaining > 0 && --it->remaining == 0) faults_.erase(it);
     return taken;
@@ -141,6 +173,27 @@ HttpResponse FaultResponse(const Fault& fault, const std::string& path, const st
   }
   const std::string code = fault.code.empty() ? DefaultErrorCode(fault.status) : fault.code;
   return ServiceError(fault.status, {code, message, "", ""}, trace, base_url);
+}
+
+std::string LargeBodyPart(int64_t size, int64_t offset, int64_t length) {
+  static constexpr std::string_view kHead = "{\"padding\":\"";
+  static constexpr std::string_view kTail = "\"}";
+  const int64_t end = std::min(size, offset + length);
+  std::string out;
+  if (offset >= end) return out;
+  out.reserve(static_cast<size_t>(end - offset));
+  const auto head = static_cast<int64_t>(kHead.size());
+  const int64_t tail_at = size - static_cast<int64_t>(kTail.size());
+  for (int64_t at = offset; at < end; ++at) {
+    if (at < head) {
+      out.push_back(kHead[static_cast<size_t>(at)]);
+    } else if (at >= tail_at) {
+      out.push_back(kTail[static_cast<size_t>(at - tail_at)]);
+    } else {
+      out.push_back('a');
+    }
+  }
+  return out;
 }
 
 }  // namespace emulator

@@ -19,7 +19,13 @@ enum class FaultKind {
   kDelay,   // wait, then answer as usual
   kDrop,    // close the connection without answering
   kStall,   // read the request and never answer (until released)
+  kCut,     // the usual answer's status and headers, part of its body, then close
+  kLarge,   // a JSON body of a chosen size, streamed
 };
+
+// The body of a large fault is {"padding":"aaa…"}, exactly `size` bytes.
+inline constexpr int64_t kMinLargeBody = 14;
+inline constexpr int64_t kMaxLargeBody = int64_t{1} << 30;
 
 enum class FaultBody { kJson, kEmpty, kText, kHtml };
 
@@ -35,6 +41,9 @@ struct Fault {
   std::string message;              // error message of a JSON body; empty: by status
   int64_t delay_ms = 0;             // waited before any kind acts
   int64_t remaining = 1;            // matching requests left; 0: every one
+  int64_t bytes = -1;               // cut: body bytes sent before closing; -1: half
+  int64_t size = 0;                 // large: body size in bytes
+  int64_t skip = 0;                 // matching requests let through before it acts
 };
 
 // Reads a fault from its control-API JSON form; a text says what is wrong.
@@ -59,5 +68,9 @@ class FaultQueue {
 // error shape, all others the gateway service's.
 HttpResponse FaultResponse(const Fault& fault, const std::string& path, const std::string& trace,
                            const std::string& base_url);
+
+// Bytes [offset, offset + length) of the body of a large fault of `size`
+// bytes (the range is clipped to the body).
+std::string LargeBodyPart(int64_t size, int64_t offset, int64_t length);
 
 }  // namespace emulator

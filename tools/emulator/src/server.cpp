@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -51,6 +52,34 @@ void Drop(const httplib::Request& req, httplib::Response& res) {
   ShutdownConnection(req.local_port, req.remote_port);
   res.status = 500;
   res.set_header("Connection", "close");
+}
+
+// Cut fault: the status and headers of the answer (Content-Length of the
+// whole body), the first bytes of the body, then the connection closes.
+void ApplyCut(const HttpResponse& from, int64_t bytes, httplib::Response& to) {
+  to.status = from.status;
+  for (const auto& [name, value] : from.headers) to.set_header(name, value);
+  const auto size = static_cast<int64_t>(from.body.size());
+  int64_t sent = bytes < 0 ? size / 2 : bytes;
+  sent = std::max<int64_t>(0, std::min(sent, size - 1));
+  const std::string type = from.content_type.empty() ? "application/octet-stream" : from.content_type;
+  to.set_content_provider(from.body.size(), type,
+                          [part = from.body.substr(0, static_cast<size_t>(sent))](size_t, size_t,
+                                                                                  httplib::DataSink& sink) {
+                            if (!part.empty()) sink.write(part.data(), part.size());
+                            return false;  // the library closes the connection
+                          });
+}
+
+// Large fault: a JSON body of exactly `size` bytes, made as it is sent.
+void ApplyLarge(int status, int64_t size, httplib::Response& to) {
+  to.status = status;
+  to.set_content_provider(static_cast<size_t>(size), "application/json",
+                          [size](size_t offset, size_t length, httplib::DataSink& sink) {
+                            const int64_t chunk = std::min<int64_t>(static_cast<int64_t>(length), 1 << 16);
+                            const std::string part = LargeBodyPart(size, static_cast<int64_t>(offset), chunk);
+                            return sink.write(part.data(), part.size());
+                          });
 }
 
 }  // namespace
@@ -169,17 +198,21 @@ void Server::Handle(const httplib::Request& req, httplib::Response& res) {
       case FaultKind::kStall:
         WaitForRelease();
         return Drop(req, res);
+      case FaultKind::kLarge:
+        return ApplyLarge(fault->status, fault->size, res);
       case FaultKind::kDelay:
+      case FaultKind::kCut:
         break;
     }
   }
 
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (request.path.rfind("/identity/", 0) == 0) {
-    Apply(HandleToken(state_, request), res);
-  } else {
-    Apply(HandleService(state_, request), res);
+  HttpResponse answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answer = request.path.rfind("/identity/", 0) == 0 ? HandleToken(state_, request) : HandleService(state_, request);
   }
+  if (fault && fault->kind == FaultKind::kCut) return ApplyCut(answer, fault->bytes, res);
+  Apply(answer, res);
 }
 
 }  // namespace emulator
