@@ -1,0 +1,27 @@
+// Text from outside the program (a service's names, statuses, error
+// messages) made safe to write to a terminal: nothing in it can move the
+// cursor, clear the screen, set the window title or ring the bell.
+//
+// The visible forms:
+// - C0 controls other than the line feed (U+0000-U+001F, tab and carriage
+//   return included) and DEL (U+007F): "\x" and two lower-case hex digits,
+//   e.g. ESC is \x1b, BEL \x07, CR \x0d, TAB \x09;
+// - C1 controls (U+0080-U+009F, UTF-8 C2 80 to C2 9F): "\u" and four
+//   lower-case hex digits, e.g. the single-character CSI U+009B is \u009b;
+// - every byte that is not part of a valid UTF-8 sequence (stray
+//   continuation bytes, truncated or overlong sequences, surrogates, code
+//   points above U+10FFFF): U+FFFD, one per byte.
+// The line feed stays, so multi-line values keep their lines. Everything else,
+// the backslash included, is copied unchanged: the result is for reading, not
+// for decoding back. All visible forms are ASCII or U+FFFD, one column per
+// character, so the display width of the result is what a terminal shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace base {
+
+std::string EscapeForTerminal(std::string_view text);
+
+}  // namespace base

@@ -1,0 +1,82 @@
+#include "base/terminal_escape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/display_width.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+TEST(TerminalEscapeTest, Cases) {
+  const Case cases[] = {
+      {"plain ASCII untouched", "gw-1 available", "gw-1 available"},
+      {"empty", "", ""},
+      {"valid multibyte untouched", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac"},
+      {"4-byte sequence untouched", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"U+00A0 just past C1 untouched", "\xc2\xa0", "\xc2\xa0"},
+      {"U+FFFD itself untouched", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+      {"line feed kept", "a\nb", "a\nb"},
+      {"OSC window title with BEL", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
+      {"CSI clear screen", "\x1b[2J", "\\x1b[2J"},
+      {"SGR colour from outside", "\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+      {"carriage return", "ok\rbad", "ok\\x0dbad"},
+      {"CR LF keeps the LF", "a\r\nb", "a\\x0d\nb"},
+      {"tab", "a\tb", "a\\x09b"},
+      {"backspace", "abc\b\b", "abc\\x08\\x08"},
+      {"NUL", std::string("a\0b", 3), "a\\x00b"},
+      {"unit separator U+001F", "\x1f", "\\x1f"},
+      {"DEL", "a\x7f", "a\\x7f"},
+      {"C1 CSI U+009B as UTF-8", "\xc2\x9b" "2J", "\\u009b2J"},
+      {"C1 first and last", "\xc2\x80\xc2\x9f", "\\u0080\\u009f"},
+      {"raw byte 0x9B is invalid UTF-8", "\x9b" "2J", "\xef\xbf\xbd" "2J"},
+      {"invalid bytes, one replacement each", "bad\xff\xfename", "bad\xef\xbf\xbd\xef\xbf\xbdname"},
+      {"truncated sequence at the end", "x\xe6\x9d", "x\xef\xbf\xbd\xef\xbf\xbd"},
+      {"truncated sequence before ASCII", "\xe6\x9d" "a", "\xef\xbf\xbd\xef\xbf\xbd" "a"},
+      {"overlong NUL", "\xc0\x80", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"overlong ESC cannot sneak through", "\xc0\x9b", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"backslash copied", "C:\\x1b", "C:\\x1b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(base::EscapeForTerminal(c.in), c.out);
+  }
+}
+
+// Whatever comes in, what goes out holds no control character but the line
+// feed and is valid UTF-8, so a table can measure it.
+TEST(TerminalEscapeTest, EveryByteValueLeavesNoControlBehind) {
+  for (int b = 0; b < 256; ++b) {
+    for (const std::string& in : {std::string(1, static_cast<char>(b)), std::string("\xc2") + static_cast<char>(b)}) {
+      const std::string out = base::EscapeForTerminal(in);
+      SCOPED_TRACE(b);
+      size_t i = 0;
+      while (i < out.size()) {
+        const size_t at = i;
+        const char32_t r = base::DecodeRune(out, i);
+        if (r == 0xFFFD) {
+          EXPECT_EQ(out.substr(at, 3), "\xef\xbf\xbd");
+          i = at + 3;
+        }
+        EXPECT_FALSE(r < 0x20 && r != '\n') << "control U+" << std::hex << static_cast<unsigned>(r);
+        EXPECT_FALSE(r >= 0x7F && r <= 0x9F) << "control U+" << std::hex << static_cast<unsigned>(r);
+      }
+    }
+  }
+}
+
+TEST(TerminalEscapeTest, WidthOfTheEscapedFormIsItsLength) {
+  EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\x1b[2J"), false), 7u);         // \x1b[2J
+  EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xc2\x9b"), false), 6u);         // \u009b
+  EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("a\xff" "b"), false), 3u);        // a U+FFFD b
+}
+
+}  // namespace
