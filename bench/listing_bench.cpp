@@ -59,17 +59,14 @@ void BM_GatewayTable(benchmark::State& state) {
     cells.push_back({id, "gw-" + std::to_string(i), "2020-03-31T10:00:00.000Z", "false", "us-south", "available",
                      "5a7c3f10-2b4e-4d6a-9c1e-0d5f8a9b1c01"});
   }
-  size_t written = 0;
   for (auto _ : state) {
     sdk::terminal::StringWriter out;
     auto table = sdk::terminal::NewTable(
         out, {"ID", "Name", "Created", "Global", "Location", "Status", "Resource group"});
     for (const auto& row : cells) table->Add(row);
     table->Print();
-    written = out.str().size();
-    benchmark::DoNotOptimize(written);
+    benchmark::DoNotOptimize(out.str().data());
   }
-  state.counters["bytes_out"] = static_cast<double>(written);
 }
 BENCHMARK(BM_GatewayTable)->Arg(10000)->Unit(benchmark::kMillisecond);
 
