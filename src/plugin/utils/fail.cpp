@@ -20,7 +20,8 @@ base::ErrorPtr FailGotError(const base::ErrorPtr& err, sdk::terminal::UI& ui) {
   if (base::Is<base::TimeoutError>(err) || text == "context deadline exceeded") {
     return FailWithError(T("Timed out trying to connect to Quorvel Cloud Ostrel services."), ui);
   }
-  return FailWithError(text, ui);
+  // The text may carry the service's own message.
+  return FailWithError(Shown(text), ui);
 }
 
 base::ErrorPtr WriteJSON(const std::string& encoded, sdk::terminal::UI& ui) {

@@ -42,6 +42,14 @@ base::Result<std::optional<bool>> GetRouting(const base::cli::Context& c);
 // The account identifier between ":a/" and the next ":" of a CRN.
 base::Result<std::string> GetAccountIDFromCrn(const std::string& crn);
 
+// A value from outside the program (a service record's field, an error text,
+// an identifier) as human output shows it: control characters but the line
+// feed in visible form and invalid UTF-8 replaced (base/terminal_escape.h).
+// JSON output needs none of this; the JSON writer escapes on its own.
+std::string Shown(const std::string& value);
+// Shown in the entity colour, for the values of announcements.
+std::string ShownEntity(const std::string& value);
+
 // Whether the output flag is given (any value selects JSON).
 bool IsJSONMode(const base::cli::Context& c);
 

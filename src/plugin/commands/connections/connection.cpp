@@ -133,7 +133,7 @@ base::ErrorPtr Connection::Delete(base::cli::Context& c) {
     base::ErrorPtr result;
     if (!Confirmed(UI,
                    T("This will delete connection {{.ConnectionID}} and cannot be undone. Continue [y/N] ?",
-                     {{"ConnectionID", id}}),
+                     {{"ConnectionID", utils::Shown(id)}}),
                    &result)) {
       return result;
     }
@@ -148,20 +148,20 @@ base::ErrorPtr Connection::Delete(base::cli::Context& c) {
   auto result = Client->DeleteOstrelGatewaysGatewayIDConnectionsID(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
   UI.Ok();
-  UI.Say(T("Connection {{.ConnectionID}} is deleted.", {{"ConnectionID", id}}));
+  UI.Say(T("Connection {{.ConnectionID}} is deleted.", {{"ConnectionID", utils::Shown(id)}}));
   return nullptr;
 }
 
 void Connection::print(const models::Connection& connection) {
   const Labels& l = ConnectionLabels();
   auto table = UI.Table({"", ""});
-  table->Add({l.gwCName, connection.Name});
-  table->Add({l.gwCNwID, connection.NetworkID});
-  if (!connection.NetworkAccountID.empty()) table->Add({l.gwCNwAcctID, connection.NetworkAccountID});
-  table->Add({l.gwCNwType, connection.NetworkType});
-  table->Add({l.gwCID, connection.ID});
-  table->Add({l.gwCStatus, connection.Status});
-  if (!connection.RequestStatus.empty()) table->Add({l.gwCReqStatus, connection.RequestStatus});
+  table->Add({l.gwCName, utils::Shown(connection.Name)});
+  table->Add({l.gwCNwID, utils::Shown(connection.NetworkID)});
+  if (!connection.NetworkAccountID.empty()) table->Add({l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID)});
+  table->Add({l.gwCNwType, utils::Shown(connection.NetworkType)});
+  table->Add({l.gwCID, utils::Shown(connection.ID)});
+  table->Add({l.gwCStatus, utils::Shown(connection.Status)});
+  if (!connection.RequestStatus.empty()) table->Add({l.gwCReqStatus, utils::Shown(connection.RequestStatus)});
   table->Print();
 }
 

@@ -17,7 +17,7 @@ base::ErrorPtr Connection::Approve(base::cli::Context& c) {
   auto gateway = ReadGateway(UI, Context, gateway_id, Version);
   if (!gateway.ok()) return utils::FailGotError(gateway.error(), UI);
   UI.Warn(T("Approval Warning Header"));
-  UI.Say(T("Approval Warning Message", {{"AccountID", AccountOf(gateway->Crn)}, {"GatewayID", gateway_id}}));
+  UI.Say(T("Approval Warning Message", {{"AccountID", utils::Shown(AccountOf(gateway->Crn))}, {"GatewayID", utils::Shown(gateway_id)}}));
   base::ErrorPtr answer;
   if (!Confirmed(UI, T("Approval Warning Confirmation"), &answer)) return answer;
 
@@ -32,7 +32,7 @@ base::ErrorPtr Connection::Approve(base::cli::Context& c) {
   auto result = Client->PostOstrelGatewaysGatewayIDConnectionsIDActions(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
   UI.Ok();
-  UI.Say(T("Approval submitted for connection {{.ConnectionID}}.", {{"ConnectionID", id}}));
+  UI.Say(T("Approval submitted for connection {{.ConnectionID}}.", {{"ConnectionID", utils::Shown(id)}}));
   return nullptr;
 }
 
@@ -51,7 +51,7 @@ base::ErrorPtr Connection::Reject(base::cli::Context& c) {
   auto result = Client->PostOstrelGatewaysGatewayIDConnectionsIDActions(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
   UI.Ok();
-  UI.Say(T("Rejection submitted for connection {{.ConnectionID}}.", {{"ConnectionID", id}}));
+  UI.Say(T("Rejection submitted for connection {{.ConnectionID}}.", {{"ConnectionID", utils::Shown(id)}}));
   return nullptr;
 }
 

@@ -14,14 +14,13 @@
 namespace plugin::commands::connections {
 
 using plugin::i18n::T;
-using sdk::terminal::EntityNameColor;
 
 i18n::Args Announced(sdk::plugin::PluginContext& context, const std::string& gateway_id,
                      const std::string& connection_id) {
-  i18n::Args args{{"AccountName", EntityNameColor(context.CurrentAccount().Name)},
-                  {"Username", EntityNameColor(context.UserEmail())},
-                  {"GatewayID", EntityNameColor(gateway_id)}};
-  if (!connection_id.empty()) args["ConnectionID"] = EntityNameColor(connection_id);
+  i18n::Args args{{"AccountName", utils::ShownEntity(context.CurrentAccount().Name)},
+                  {"Username", utils::ShownEntity(context.UserEmail())},
+                  {"GatewayID", utils::ShownEntity(gateway_id)}};
+  if (!connection_id.empty()) args["ConnectionID"] = utils::ShownEntity(connection_id);
   return args;
 }
 

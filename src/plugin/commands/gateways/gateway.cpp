@@ -18,14 +18,13 @@
 namespace plugin::commands::gateways {
 
 using plugin::i18n::T;
-using sdk::terminal::EntityNameColor;
 
 namespace {
 
 // Account and user of the announcements, in the entity colour.
 i18n::Args Who(sdk::plugin::PluginContext& context) {
-  return {{"AccountName", EntityNameColor(context.CurrentAccount().Name)},
-          {"Username", EntityNameColor(context.UserEmail())}};
+  return {{"AccountName", utils::ShownEntity(context.CurrentAccount().Name)},
+          {"Username", utils::ShownEntity(context.UserEmail())}};
 }
 
 i18n::Args With(i18n::Args args, const std::string& key, const std::string& value) {
@@ -104,7 +103,7 @@ base::ErrorPtr Gateway::Get(base::cli::Context& c) {
   const bool json = utils::IsJSONMode(c);
   if (!json) {
     UI.Say(T("Listing gateway for GatewayID: {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-             With(Who(Context), "GatewayID", EntityNameColor(id))));
+             With(Who(Context), "GatewayID", utils::ShownEntity(id))));
   }
   client::gateway::GetOstrelGatewaysIDParams params;
   params.ID = id;
@@ -151,7 +150,7 @@ base::ErrorPtr Gateway::Delete(base::cli::Context& c) {
   const std::string id = c.Args().front();
   if (!c.Bool("force")) {
     auto answer =
-        UI.Confirm(T("This will delete gateway {{.GatewayID}} and cannot be undone. Continue [y/N] ?", {{"GatewayID", id}}));
+        UI.Confirm(T("This will delete gateway {{.GatewayID}} and cannot be undone. Continue [y/N] ?", {{"GatewayID", utils::Shown(id)}}));
     if (answer.err) return base::cli::NewExitError(answer.err->Message(), base::cli::kExitFailure);
     if (!answer.value) {
       UI.Say(T("Aborted."));
@@ -159,14 +158,14 @@ base::ErrorPtr Gateway::Delete(base::cli::Context& c) {
     }
   }
   UI.Say(T("Deleting gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-           With(Who(Context), "GatewayID", EntityNameColor(id))));
+           With(Who(Context), "GatewayID", utils::ShownEntity(id))));
   client::gateway::DeleteOstrelGatewaysIDParams params;
   params.ID = id;
   params.Version = Version;
   auto result = Client->DeleteOstrelGatewaysID(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
   UI.Ok();
-  UI.Say(T("Gateway {{.GatewayID}} is deleted.", {{"GatewayID", id}}));
+  UI.Say(T("Gateway {{.GatewayID}} is deleted.", {{"GatewayID", utils::Shown(id)}}));
   return nullptr;
 }
 
@@ -180,7 +179,7 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
 
   if (!json) {
     UI.Say(T("Updating gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-             With(Who(Context), "GatewayID", EntityNameColor(id))));
+             With(Who(Context), "GatewayID", utils::ShownEntity(id))));
   }
   client::gateway::PatchOstrelGatewaysIDParams params;
   params.Body.Global = *routing;
@@ -198,14 +197,14 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
 void Gateway::print(const models::Gateway& gateway) {
   const Labels& l = GatewayLabels();
   auto table = UI.Table({"", ""});
-  table->Add({l.gwID, gateway.ID});
-  table->Add({l.gwCRN, gateway.Crn});
-  table->Add({l.gwName, gateway.Name});
+  table->Add({l.gwID, utils::Shown(gateway.ID)});
+  table->Add({l.gwCRN, utils::Shown(gateway.Crn)});
+  table->Add({l.gwName, utils::Shown(gateway.Name)});
   table->Add({l.gwRouting, gateway.Global ? "global" : "local"});
-  table->Add({l.gwLocation, gateway.Location});
+  table->Add({l.gwLocation, utils::Shown(gateway.Location)});
   table->Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt.String())});
-  table->Add({l.gwRsGrpID, gateway.ResourceGroup ? gateway.ResourceGroup->ID : std::string()});
-  table->Add({l.gwStatus, gateway.Status});
+  table->Add({l.gwRsGrpID, gateway.ResourceGroup ? utils::Shown(gateway.ResourceGroup->ID) : std::string()});
+  table->Add({l.gwStatus, utils::Shown(gateway.Status)});
   table->Print();
 }
 

@@ -17,14 +17,13 @@
 namespace plugin::commands::locations {
 
 using plugin::i18n::T;
-using sdk::terminal::EntityNameColor;
 
 namespace {
 
 // Account and user of the announcements, in the entity colour.
 i18n::Args Who(sdk::plugin::PluginContext& context) {
-  return {{"AccountName", EntityNameColor(context.CurrentAccount().Name)},
-          {"Username", EntityNameColor(context.UserEmail())}};
+  return {{"AccountName", utils::ShownEntity(context.CurrentAccount().Name)},
+          {"Username", utils::ShownEntity(context.UserEmail())}};
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
   const Labels& l = LocationLabels();
   auto table = UI.Table({l.locationName, l.locationType, l.billingLocation});
   for (const auto& location : locations) {
-    if (location) table->Add({location->Name, location->Type, location->BillingLocation});
+    if (location) table->Add({utils::Shown(location->Name), utils::Shown(location->Type), utils::Shown(location->BillingLocation)});
   }
   table->Print();
   return nullptr;
@@ -95,7 +94,7 @@ base::ErrorPtr Locations::Get(base::cli::Context& c) {
   const bool json = utils::IsJSONMode(c);
   if (!json) {
     i18n::Args args = Who(Context);
-    args["Location"] = EntityNameColor(name);
+    args["Location"] = utils::ShownEntity(name);
     UI.Say(T("Fetching information for location:{{.Location}} under account {{.AccountName}} as user {{.Username}}...",
              args));
   }
@@ -120,9 +119,9 @@ base::ErrorPtr Locations::Get(base::cli::Context& c) {
 void Locations::print(const models::LocationDetail& location) {
   const Labels& l = LocationLabels();
   auto table = UI.Table({"", ""});
-  table->Add({l.localName, location.Name});
-  table->Add({l.localType, location.Type});
-  table->Add({l.billingLocation, location.BillingLocation});
+  table->Add({l.localName, utils::Shown(location.Name)});
+  table->Add({l.localType, utils::Shown(location.Type)});
+  table->Add({l.billingLocation, utils::Shown(location.BillingLocation)});
   table->Add({"", ""});
   table->Print();
 
@@ -132,8 +131,8 @@ void Locations::print(const models::LocationDetail& location) {
   auto local = UI.Table({"", ""});
   for (const auto& item : *location.LocalConnectionLocations) {
     if (!item) continue;
-    local->Add({l.localName, item->Name});
-    local->Add({l.localType, item->Type});
+    local->Add({l.localName, utils::Shown(item->Name)});
+    local->Add({l.localType, utils::Shown(item->Type)});
     local->Add({"", ""});
   }
   local->Print();
