@@ -44,6 +44,7 @@ base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& contex
   const auto timeout = getTimeout(context);
   options.timeout = timeout.count() > 0 ? std::chrono::milliseconds(timeout) : std::chrono::milliseconds(0);
   options.verify_certificates = !context.IsSSLDisabled();
+  options.max_response_bytes = kMaxAnswerBytes;
   return options;
 }
 

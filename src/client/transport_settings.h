@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 #include "base/http/transport.h"
@@ -19,6 +20,11 @@ namespace client {
 // (or the legacy CERUVEX_HTTP_TIMEOUT) when that is a decimal integer.
 // Zero or less: no overall time-out.
 std::chrono::seconds getTimeout(sdk::plugin::PluginContext& context);
+
+// Largest service answer accepted: a page holds at most 100 records of well
+// under a kilobyte each, so anything near this is not a real answer, and
+// buffering and decoding it would cost several times its size in memory.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
 
 // The transport options for this context.
 base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& context);

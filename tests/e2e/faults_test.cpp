@@ -1,0 +1,363 @@
+// The real ox-cli when things go wrong around it: the service breaking off
+// an answer, sending far too much, never answering (with and without a
+// time-out, and Ctrl-C), a listing of 10,000 gateways, two processes
+// renewing the same login at once, and a configuration directory that is
+// read-only or full.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "client_core_support.h"
+#include "support/emulator.h"
+#include "support/measured_run.h"
+#include "support/ox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const char kWho[] = "under account Demo Account as user demo@example.com...\n";
+
+class Faults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { emu_ = std::make_unique<e2e::Emulator>(std::vector<std::string>{"--deterministic"}); }
+  static void TearDownTestSuite() { emu_.reset(); }
+
+  void SetUp() override {
+    emu_->Reset();
+    home_.LoginAt(*emu_, "demo-key");
+  }
+
+  // Seeds count gateways gw-1 … gw-count in the demo account.
+  void SeedGateways(int count) {
+    nlohmann::json doc;
+    doc["gateways"] = {{{"account", "acct-demo"}, {"name", "gw"}, {"count", count}, {"location", "us-south"}}};
+    emu_->Seed(doc);
+    emu_->ClearRequests();
+  }
+
+  e2e::MeasuredResult Run(const std::vector<std::string>& args, e2e::MeasuredOptions options = {}) {
+    for (const auto& [k, v] : home_.env()) options.process.env.emplace(k, v);
+    std::vector<std::string> argv{OX_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunMeasured(argv, options);
+  }
+
+  // The requests that reached the service or the token service.
+  size_t RequestsTo(const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& r : emu_->Requests()) n += r.path.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+
+  static std::unique_ptr<e2e::Emulator> emu_;
+  e2e::OxHome home_;
+};
+
+std::unique_ptr<e2e::Emulator> Faults::emu_;
+
+std::string Describe(const e2e::ProcessResult& r) {
+  return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) + "\n--- out\n" + r.out +
+         "\n--- err\n" + r.err;
+}
+
+// The names printed in the "Name" rows of the gateway tables.
+std::multiset<std::string> NamesShown(const std::string& out) {
+  std::multiset<std::string> names;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Name ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string label, name;
+    words >> label >> name;
+    names.insert(name);
+  }
+  return names;
+}
+
+// --- Answers broken off ----------------------------------------------------
+
+TEST_F(Faults, AnswerBrokenOffFailsClearlyAndPrintsNoTable) {
+  SeedGateways(5);
+  emu_->SetPageSize(2);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    nlohmann::json fault;
+  };
+  const Case cases[] = {
+      {"first page cut mid-body", {"gateways"}, {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"bytes", 60}}},
+      {"second page cut mid-body",
+       {"gateways"},
+       {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"bytes", 60}, {"skip", 1}}},
+      // The transport sends a request again once when a kept-alive
+      // connection closes before any answer; closing the fresh one too fails.
+      {"third page dropped twice without a byte",
+       {"gateways"},
+       {{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}, {"count", 2}}},
+      {"second page cut, JSON output",
+       {"gateways", "--output", "json"},
+       {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"skip", 1}}},
+      {"one gateway cut mid-body",
+       {"gateway", "a0000000-0000-4000-8000-000000000001"},
+       {{"path", "/v1/ostrel_gateways/"}, {"kind", "cut"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu_->QueueFault(c.fault);
+    const auto r = Run(c.args);
+    emu_->ClearFaults();
+    EXPECT_EQ(r.exit_status, 1) << Describe(r);
+    EXPECT_THAT(r.out, HasSubstr("FAILED\n")) << Describe(r);
+    // The transport's own words: libcurl's "transfer closed with N bytes
+    // remaining to read", or its empty reply.
+    EXPECT_THAT(r.out, testing::AnyOf(HasSubstr("bytes remaining to read"), HasSubstr("Empty reply from server")))
+        << Describe(r);
+    EXPECT_THAT(r.out, Not(HasSubstr("OK\n"))) << Describe(r);
+    EXPECT_THAT(r.out, Not(HasSubstr("gw-1"))) << "no partial listing\n" << Describe(r);
+    EXPECT_THAT(r.out, Not(HasSubstr("\"id\""))) << "no partial JSON\n" << Describe(r);
+  }
+
+  // Dropped once on a kept-alive connection: sent again, the listing is whole.
+  emu_->ClearRequests();
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}});
+  const auto r = Run({"gateways"});
+  EXPECT_EQ(r.exit_status, 0) << Describe(r);
+  EXPECT_EQ(NamesShown(r.out), (std::multiset<std::string>{"gw-1", "gw-2", "gw-3", "gw-4", "gw-5"}));
+  EXPECT_EQ(RequestsTo("/v1/ostrel_gateways"), 4u) << "three pages, the third twice";
+}
+
+// --- An answer far too large -------------------------------------------------
+
+TEST_F(Faults, FiftyMegabyteAnswerIsRefusedWithBoundedMemory) {
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "large"}, {"size", 50 * 1000 * 1000}});
+  const auto r = Run({"gateways"});
+  std::printf("[ measured ] 50 MB answer: peak RSS %ld KiB, %.2f s\n", r.max_rss_kib, r.wall.count());
+  EXPECT_EQ(r.exit_status, 1) << Describe(r);
+  // The announced Content-Length is over the client's bound, so libcurl
+  // refuses the answer before reading its body.
+  EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho + "FAILED\nGET \"" + emu_->base_url() +
+                       "/v1/ostrel_gateways?limit=0&version=2020-03-31\": Maximum file size exceeded\n\n")
+      << Describe(r);
+  EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
+  EXPECT_THAT(r.out, Not(HasSubstr("No gateways were found.")));
+  if (!e2e::kAddressSanitizer) {
+    EXPECT_LE(r.max_rss_kib, 40 * 1024);
+  }
+}
+
+// --- A server that accepts and never answers -----------------------------------
+
+TEST_F(Faults, NeverAnsweringServerEndsAtTheConfiguredTimeout) {
+  struct Case {
+    const char* what;
+    int host_timeout;                             // "HTTPTimeout" in the host file
+    std::map<std::string, std::optional<std::string>> env;
+  };
+  const Case cases[] = {
+      {"host file HTTPTimeout 1", 1, {}},
+      {"SKYLOOM_HTTP_TIMEOUT 1 over no setting", 0, {{"SKYLOOM_HTTP_TIMEOUT", "1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto config = home_.ReadHostConfig();
+    config["HTTPTimeout"] = c.host_timeout;
+    home_.WriteHostConfig(config);
+    emu_->QueueFault({{"path", "/v1/"}, {"kind", "stall"}});
+    e2e::MeasuredOptions options;
+    options.process.env = c.env;
+    options.process.timeout = std::chrono::seconds(15);
+    const auto r = Run({"gateways"}, options);
+    emu_->ClearFaults();
+    EXPECT_EQ(r.exit_status, 1) << Describe(r);
+    EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho +
+                         "FAILED\nTimed out trying to connect to Quorvel Cloud Ostrel services.\n\n");
+    EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
+    EXPECT_GE(r.wall.count(), 0.9);
+    EXPECT_LT(r.wall.count(), 4.0);
+  }
+}
+
+TEST_F(Faults, NeverAnsweringServerWithoutATimeoutWaitsUntilCtrlCEndsItAtOnce) {
+  const std::string before = e2e::ReadText(home_.ConfigFile().string());
+  struct Case {
+    const char* what;
+    nlohmann::json fault;
+    bool expire;
+  };
+  const Case cases[] = {
+      {"service call stalled", {{"path", "/v1/"}, {"kind", "stall"}}, false},
+      {"token renewal stalled", {{"path", "/identity/"}, {"kind", "stall"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.expire) emu_->ExpireTokens();
+    emu_->QueueFault(c.fault);
+    const auto start = std::chrono::steady_clock::now();
+    e2e::MeasuredOptions options;
+    options.process.timeout = std::chrono::seconds(15);
+    options.send_signal_when = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); };
+    const auto r = Run({"gateways"}, options);
+    emu_->ClearFaults();
+    // No time-out configured ("HTTPTimeout" 0, the default; and the token
+    // renewal has no overall bound at all): still waiting after 3 s.
+    ASSERT_TRUE(r.signal_to_exit) << "ended before Ctrl-C\n" << Describe(r);
+    // Ctrl-C ends it at once, the default way: killed by SIGINT (the shell
+    // shows status 130), after the announcement and nothing else.
+    EXPECT_LT(r.signal_to_exit->count(), 1.0) << Describe(r);
+    EXPECT_EQ(r.signal, SIGINT) << Describe(r);
+    EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(e2e::ReadText(home_.ConfigFile().string()), before) << "the host file is untouched";
+  }
+}
+
+// --- 10,000 gateways over 200 pages ------------------------------------------------
+
+TEST_F(Faults, TenThousandGatewaysOverTwoHundredPagesInBoundedMemoryAndTime) {
+  // Each listing printed every gateway once; its peak RSS and wall time.
+  struct Listing {
+    long rss_kib = 0;
+    double seconds = 0;
+  };
+  auto list = [&](int count) {
+    emu_->Reset();
+    home_.LoginAt(*emu_, "demo-key");
+    SeedGateways(count);
+    const auto r = Run({"gateways"});
+    EXPECT_EQ(r.exit_status, 0) << Describe(r).substr(0, 4000);
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(r.out, StartsWith(std::string("Listing gateways ") + kWho + "OK\n"));
+    const auto names = NamesShown(r.out);
+    EXPECT_EQ(names.size(), static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+      if (names.count("gw-" + std::to_string(i)) != 1) {
+        ADD_FAILURE() << "gw-" << i << " shown " << names.count("gw-" + std::to_string(i)) << " times";
+        break;
+      }
+    }
+    EXPECT_EQ(RequestsTo("/v1/ostrel_gateways"), static_cast<size_t>(count / 50)) << "pages of 50";
+    std::printf("[ measured ] %d gateways: peak RSS %ld KiB, %.3f s\n", count, r.max_rss_kib, r.wall.count());
+    return Listing{r.max_rss_kib, r.wall.count()};
+  };
+  const Listing small = list(1000);
+  const Listing large = list(10000);
+  if (!e2e::kAddressSanitizer) {
+    EXPECT_LE(large.rss_kib, 40 * 1024) << "peak RSS of the 10,000-gateway listing";
+  }
+  EXPECT_LE(large.seconds, 12 * small.seconds) << "10,000 gateways against 1,000";
+}
+
+// --- Two processes renewing the same login ------------------------------------
+
+TEST_F(Faults, TwoProcessesRenewingAtOnceLeaveAWorkingTokenPair) {
+  struct Case {
+    const char* what;
+    int delay_ms;  // the first renewal held back, so the second spends the refresh token first
+  };
+  const Case cases[] = {{"first renewal held back", 700}, {"both as they come", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu_->Reset();
+    home_.LoginAt(*emu_, "demo-key");
+    SeedGateways(2);
+    const auto before = home_.ReadHostConfig();
+    emu_->ExpireTokens();
+    if (c.delay_ms > 0) {
+      emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", c.delay_ms}});
+    }
+    e2e::MeasuredResult results[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) runs[i] = std::thread([&, i] { results[i] = Run({"gateways"}); });
+    for (auto& t : runs) t.join();
+    for (const auto& r : results) {
+      // What each prints: the listing, as if nothing had happened.
+      EXPECT_EQ(r.exit_status, 0) << Describe(r);
+      EXPECT_EQ(r.err, "") << Describe(r);
+      EXPECT_THAT(r.out, StartsWith(std::string("Listing gateways ") + kWho + "OK\n")) << Describe(r);
+      EXPECT_EQ(NamesShown(r.out), (std::multiset<std::string>{"gw-1", "gw-2"})) << Describe(r);
+    }
+    EXPECT_EQ(RequestsTo("/identity/token"), 2u) << "each process renewed once";
+
+    const auto after = home_.ReadHostConfig();
+    ASSERT_TRUE(after.is_object()) << e2e::ReadText(home_.ConfigFile().string());
+    EXPECT_NE(after["IAMToken"], before["IAMToken"]);
+    EXPECT_NE(after["IAMRefreshToken"], before["IAMRefreshToken"]);
+    // A third run works without a new login: first on the saved access
+    // token, then, once that has expired, on the saved refresh token.
+    emu_->ClearRequests();
+    auto third = Run({"gateways"});
+    EXPECT_EQ(third.exit_status, 0) << Describe(third);
+    EXPECT_EQ(RequestsTo("/identity/token"), 0u);
+    emu_->ExpireTokens();
+    third = Run({"gateways"});
+    EXPECT_EQ(third.exit_status, 0) << Describe(third);
+    EXPECT_EQ(RequestsTo("/identity/token"), 1u);
+  }
+}
+
+// --- Configuration directory read-only or full ----------------------------------
+
+TEST_F(Faults, ReadOnlyConfigurationDirectory) {
+  SeedGateways(1);
+  const uid_t nobody = 65534;
+  const bool root = ::geteuid() == 0;
+  fs::permissions(home_.ConfigFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(home_.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  e2e::MeasuredOptions options;
+  if (root) options.uid = nobody;  // root would write through the permissions
+  const std::string before = e2e::ReadText(home_.ConfigFile().string());
+
+  // A valid token: nothing needs writing, the command works.
+  auto r = Run({"gateways"}, options);
+  EXPECT_EQ(r.exit_status, 0) << Describe(r);
+  EXPECT_EQ(NamesShown(r.out), (std::multiset<std::string>{"gw"}));
+
+  // An expired one: the renewal cannot be saved.
+  emu_->ExpireTokens();
+  r = Run({"gateways"}, options);
+  EXPECT_EQ(r.exit_status, 1) << Describe(r);
+  EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho);
+  EXPECT_EQ(r.err, "configuration error: write " + home_.ConfigFile().string() + ": permission denied\n");
+  EXPECT_EQ(e2e::ReadText(home_.ConfigFile().string()), before) << "the host file is untouched";
+  fs::permissions(home_.dir(), fs::perms::owner_all);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(home_.dir())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"config.json"});
+}
+
+TEST_F(Faults, FullDiskDuringTheTokenSaveKeepsTheHostFileIntact) {
+  SeedGateways(1);
+  const std::string before = e2e::ReadText(home_.ConfigFile().string());
+  emu_->ExpireTokens();
+  e2e::MeasuredOptions options;
+  options.file_size_limit = 64;  // every write past 64 bytes fails with EFBIG
+  const auto r = Run({"gateways"}, options);
+  EXPECT_EQ(r.exit_status, 1) << Describe(r);
+  EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho);
+  EXPECT_EQ(r.err, "configuration error: write " + home_.ConfigFile().string() + ": file too large\n");
+  EXPECT_EQ(e2e::ReadText(home_.ConfigFile().string()), before) << "the host file is untouched";
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(home_.dir())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"config.json"}) << "no temporary file left behind";
+}
+
+}  // namespace
