@@ -4,7 +4,8 @@
 // token's claims).
 //
 // Properties: reading never crashes; whatever was read writes out as a file
-// that reads back and writes out to the same bytes; the typed conversions of
+// that reads back and writes out to the same document (the same bytes but
+// for the form of a number); the typed conversions of
 // the plug-in store never crash; a token built around the claims gives the
 // claims back.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "base/base64.h"
+#include "base/json_reader.h"
 #include "fuzz_util.h"
 #include "sdk/configuration/core_config/cf_config_data.h"
 #include "sdk/configuration/core_config/token_info.h"
@@ -29,7 +31,13 @@ void FileRoundTrip(std::string_view bytes) {
   D second;
   fuzz::Check(second.Unmarshal(*once) == nullptr, "our own file reads back");
   auto twice = second.Marshal();
-  fuzz::Check(twice.ok() && *twice == *once, "read, write, read, write gives the same bytes");
+  fuzz::Check(twice.ok(), "a file read back can be written");
+  if (*twice == *once) return;
+  // Numbers may change form but not value: -0.0 is written "-0", which
+  // reads back as the integer 0.
+  auto a = base::json::Parse(*once);
+  auto b = base::json::Parse(*twice);
+  fuzz::Check(a.ok() && b.ok() && *a == *b, "read, write, read, write gives the same document");
 }
 
 void PluginStore(std::string_view bytes) {
