@@ -43,6 +43,11 @@ TEST(SanitizeTest, MasksCredentials) {
        R"({"password_hint":"p","token_type":"t"})"},
       {"JSON value runs to the last quote before a comma", R"({"password":"a\"b", "x":1})",
        R"({"password":")" + H + R"(", "x":1})"},
+      {"bytes that are not UTF-8 after a parameter's secret", "refresh_token=s3cr3t\x9a\xff tail",
+       "refresh_token=" + H},
+      {"bytes that are not UTF-8 in a member's secret", "{\"apikey\": \"k\xc3\", \"n\":1}",
+       "{\"apikey\":\"" + H + "\", \"n\":1}"},
+      {"Latin-1 header value", "Authorization: Bearer \xe9t\xe9\r\nX: y", "Authorization: " + H + "\nX: y"},
       {"nothing to mask", "GET /v1/locations?version=2020 HTTP/1.1\r\n", "GET /v1/locations?version=2020 HTTP/1.1\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.name;
