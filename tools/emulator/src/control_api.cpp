@@ -1,5 +1,6 @@
 #include "control_api.h"
 
+#include "codec.h"
 #include "json_text.h"
 #include "seeding.h"
 
@@ -114,6 +115,14 @@ HttpResponse HandleControl(State& state, const HttpRequest& request, const std::
     if (what == "faults" && m == "POST") {
       auto fault = ParseFault(*body);
       if (const auto* problem = std::get_if<std::string>(&fault)) return Refused(400, *problem);
+      // `text_base64`: the body text as base64, for bytes a JSON string cannot
+      // carry (invalid UTF-8); it replaces `text`. The fault's echo shows such
+      // bytes as U+FFFD.
+      if (body->contains("text_base64")) {
+        auto bytes = Base64Decode(body->at("text_base64").get<std::string>());
+        if (!bytes) return Refused(400, "text_base64 is not base64");
+        std::get<Fault>(fault).text = std::move(*bytes);
+      }
       const uint64_t id = state.faults.Add(std::get<Fault>(fault));
       return Answer(201, {{"id", id}, {"fault", FaultJson(state.faults.faults().back())}});
     }
