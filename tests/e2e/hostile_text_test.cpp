@@ -1,0 +1,156 @@
+// Text the service sends that would drive the user's terminal: names,
+// statuses and error messages holding escape sequences, bell, carriage
+// return, C1 controls and bytes that are not UTF-8. Human output shows them
+// in visible form; JSON output keeps them, escaped, as valid JSON; a record
+// with bytes outside UTF-8 is refused without harm.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/base64.h"
+#include "service_fixture.h"
+
+namespace {
+
+using e2e::ServiceTest;
+
+// Window title (OSC ... BEL), clear screen (CSI), carriage return, and the
+// one-character CSI U+009B followed by a colour.
+const std::string kHostileName = "evil\x1b]0;pwned\x07 \x1b[2J\rX\xc2\x9b" "31m";
+const std::string kShownName = "evil\\x1b]0;pwned\\x07 \\x1b[2J\\x0dX\\u009b31m";
+const std::string kHostileStatus = "up\x1b[5m\b\x7f";
+const std::string kShownStatus = "up\\x1b[5m\\x08\\x7f";
+
+// The first byte that a terminal would act on or could not decode: a control
+// character other than the line feed, DEL, a C1 control in UTF-8, or a byte
+// outside valid UTF-8. Empty when there is none.
+std::string Unsafe(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::string at = " at offset " + std::to_string(i);
+    if (b < 0x80) {
+      if ((b < 0x20 && b != '\n') || b == 0x7F) return "control byte " + std::to_string(b) + at;
+      ++i;
+      continue;
+    }
+    size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return "invalid UTF-8" + at;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return "invalid UTF-8" + at;
+    }
+    if (b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return "C1 control" + at;
+    i += len;
+  }
+  return "";
+}
+
+class HostileText : public ServiceTest {
+ protected:
+  std::string SeedGateway(const std::string& name, const std::string& status) {
+    nlohmann::json doc;
+    doc["gateways"] = nlohmann::json::array(
+        {{{"account", "acct-demo"}, {"name", name}, {"location", "us-south"}, {"status", status}}});
+    return emu_->Seed(doc)["gateways"][0]["id"].get<std::string>();
+  }
+
+  // A service answer given byte for byte, for bytes no JSON string can carry.
+  void AnswerRaw(const std::string& path, const std::string& body) {
+    emu_->QueueFault({{"method", "GET"}, {"path", path}, {"status", 200}, {"text_base64", base::base64::StdEncode(body)}});
+  }
+
+  static std::string RawGateway(const std::string& id, const std::string& name) {
+    return "{\"created_at\":\"2020-03-31T10:00:00.000Z\",\"crn\":\"crn:v1:quorvel:public:ostrel-gateway:global:a/"
+           "acct-demo::gateway:" + id + "\",\"global\":false,\"id\":\"" + id +
+           "\",\"location\":\"us-south\",\"name\":\"" + name + "\",\"status\":\"available\"}";
+  }
+};
+
+TEST_F(HostileText, NamesAndStatusesInTablesAreShownNotObeyed) {
+  const std::string id = SeedGateway(kHostileName, kHostileStatus);
+  const std::vector<std::vector<std::string>> commands = {{"gateways"}, {"gateway", id}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const auto r = home_.Run(args);
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(Unsafe(r.out), "") << r.out;
+    EXPECT_EQ(Unsafe(r.err), "") << r.err;
+    EXPECT_NE(r.out.find(e2e::Row("Name", kShownName, 17)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(e2e::Row("Status", kShownStatus, 17)), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(HostileText, JsonOutputKeepsTheServiceTextExactly) {
+  SeedGateway(kHostileName, kHostileStatus);
+  const auto r = home_.Run({"gateways", "--output", "json"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  // The JSON writer escapes C0 controls; C1 controls and DEL are valid JSON
+  // text and stay as they are.
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  const auto doc = nlohmann::json::parse(r.out);  // throws on invalid UTF-8
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_EQ(doc[0]["name"], kHostileName);
+  EXPECT_EQ(doc[0]["status"], kHostileStatus);
+}
+
+TEST_F(HostileText, ServiceErrorMessageInFailedIsShownNotObeyed) {
+  const std::string id = SeedGateway("edge", "available");
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"},
+                    {"status", 500},
+                    {"code", "internal\x1b[8m_error"},
+                    {"message", "broken\x1b]0;pwned\x07\x1b[2J\r\xc2\x9b" "A"}});
+  const auto r = home_.Run({"gateway", id});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(Unsafe(r.out), "") << r.out;
+  EXPECT_EQ(Unsafe(r.err), "") << r.err;
+  EXPECT_NE(r.out.find("FAILED\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("broken\\x1b]0;pwned\\x07\\x1b[2J\\x0d\\u009bA"), std::string::npos) << r.out;
+
+  // A list failure too: the UI's FAILED on standard error, the message on standard output.
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"message", "down\x1b[2J"}});
+  const auto list = home_.Run({"gateways"});
+  EXPECT_EQ(list.exit_status, 1);
+  EXPECT_EQ(Unsafe(list.out), "") << list.out;
+  EXPECT_EQ(Unsafe(list.err), "") << list.err;
+  EXPECT_NE(list.out.find("down\\x1b[2J"), std::string::npos) << list.out;
+}
+
+// The JSON reader refuses a document with bytes outside UTF-8, so the command
+// fails cleanly: no crash, the FAILED message shows U+FFFD for the bytes, and
+// JSON mode writes no document at all rather than a broken one.
+TEST_F(HostileText, MalformedUtf8InANameFailsCleanly) {
+  const std::string id = "a0000000-0000-4000-8000-0000000000ff";
+  const std::string raw = "bad\xff\xfename";
+  const std::string list = "{\"first\":{\"href\":\"" + emu_->base_url() +
+                           "/v1/ostrel_gateways?limit=50&version=2020-03-31\"},\"limit\":50,\"total_count\":1,"
+                           "\"ostrel_gateways\":[" + RawGateway(id, raw) + "]}";
+  const struct {
+    std::vector<std::string> args;
+    std::string path;
+    std::string body;
+  } cases[] = {
+      {{"gateways"}, "/v1/ostrel_gateways", list},
+      {{"gateway", id}, "/v1/ostrel_gateways/" + id, RawGateway(id, raw)},
+      {{"gateways", "--output", "json"}, "/v1/ostrel_gateways", list},
+      {{"gateway", id, "--output", "json"}, "/v1/ostrel_gateways/" + id, RawGateway(id, raw)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args.back() : c.args[0]);
+    AnswerRaw(c.path, c.body);
+    const auto r = home_.Run(c.args);
+    EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(Unsafe(r.out), "") << r.out;
+    EXPECT_EQ(Unsafe(r.err), "") << r.err;
+    EXPECT_NE(r.out.find("FAILED\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ill-formed UTF-8"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"bad\xef\xbf\xbd"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('{'), std::string::npos) << "no partial JSON document";
+  }
+}
+
+}  // namespace
