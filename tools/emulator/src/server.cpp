@@ -106,6 +106,9 @@ bool Server::Start(std::string* error) {
   }
   http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http_->set_keep_alive_timeout(2);
+  // Headers and body go out in separate writes; with Nagle's algorithm on,
+  // the body waits for the client's delayed ACK (about 40 ms an answer).
+  http_->set_tcp_nodelay(true);
   // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which
   // would let a second emulator share a busy port instead of failing.
   http_->set_socket_options([](int sock) {
