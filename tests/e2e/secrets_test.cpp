@@ -203,6 +203,11 @@ TEST(Secrets, NoCanaryValueLeavesTheProcessOutsideTheHostsTokenMembers) {
   }
 
   EXPECT_GE(secrets.size(), 3u + 2 * 3 * 2) << "API keys, first and renewed pairs of two logins";
+  // The search finds what is there: the host file itself holds the live
+  // refresh token, only its token members are left out above.
+  const std::string live = demo.ReadHostConfig()["IAMRefreshToken"];
+  EXPECT_NE(e2e::ReadText(demo.ConfigFile().string()).find(live), std::string::npos);
+  EXPECT_EQ(outputs.at(demo.ConfigFile().string()).find(live), std::string::npos);
   for (const auto& secret : secrets) {
     ASSERT_GE(secret.size(), 12u) << secret;
     for (const auto& [form, needle] : Forms(secret)) {
