@@ -119,6 +119,20 @@ TEST_F(HostileText, ServiceErrorMessageInFailedIsShownNotObeyed) {
   EXPECT_NE(list.out.find("down\\x1b[2J"), std::string::npos) << list.out;
 }
 
+// The account's name (from the account service, kept in the host's file) is
+// a value of every announcement.
+TEST_F(HostileText, AnnouncementValuesAreShownNotObeyed) {
+  home_.LoginAt(*emu_, "demo-key", "Evil\x1b]0;pwned\x07\rAccount\xc2\x9b");
+  const auto r = home_.Run({"gateways"});
+  ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+  EXPECT_EQ(Unsafe(r.out), "") << r.out;
+  EXPECT_EQ(r.out.rfind("Listing gateways under account Evil\\x1b]0;pwned\\x07\\x0dAccount\\u009b as user "
+                        "demo@example.com...\n",
+                        0),
+            0u)
+      << r.out;
+}
+
 // The JSON reader refuses a document with bytes outside UTF-8, so the command
 // fails cleanly: no crash, the FAILED message shows U+FFFD for the bytes, and
 // JSON mode writes no document at all rather than a broken one.
