@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/utf8.h"
+
 namespace base::json {
 namespace {
 
@@ -17,32 +19,6 @@ void AppendU(std::string& out, unsigned cp) {
   out += kHex[cp & 0xF];
 }
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when invalid.
-size_t ValidSequence(std::string_view s, size_t i, unsigned& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len;
-  unsigned min;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
 
 }  // namespace
 
@@ -73,15 +49,15 @@ void AppendQuoted(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    unsigned cp = 0;
-    const size_t len = ValidSequence(s, i, cp);
+    char32_t cp = 0;
+    const size_t len = Utf8Sequence(s, i, cp);
     if (len == 0) {
       out += "\\ufffd";
       ++i;
       continue;
     }
     if (cp == 0x2028 || cp == 0x2029) {
-      AppendU(out, cp);
+      AppendU(out, static_cast<unsigned>(cp));
     } else {
       out.append(s.data() + i, len);
     }

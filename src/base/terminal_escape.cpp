@@ -1,38 +1,13 @@
 #include "base/terminal_escape.h"
 
+#include "base/utf8.h"
+
 namespace base {
 namespace {
 
 const char kHex[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
 
-// Length of the valid UTF-8 sequence at s[i] (1 to 4) and its code point, or
-// 0 when the bytes there do not form one.
-size_t Sequence(std::string_view s, size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len;
-  char32_t min;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (len > s.size() - i) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
 
 bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
@@ -57,7 +32,7 @@ std::string EscapeForTerminal(std::string_view text) {
       continue;
     }
     char32_t cp = 0;
-    const size_t len = Sequence(text, i, cp);
+    const size_t len = Utf8Sequence(text, i, cp);
     if (len == 0) {
       out += kReplacement;
       ++i;

@@ -1,49 +1,9 @@
 #include "sdk/configuration/core_config/name_fold.h"
 
+#include "base/display_width.h"
+
 namespace sdk::core_config {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at s[i]; advances i.
-char32_t NextRune(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  size_t len;
-  char32_t cp;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return kReplacement;
-  }
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += len;
-  return cp;
-}
 
 void AppendRune(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -104,7 +64,7 @@ bool EqualFold(std::string_view a, std::string_view b) {
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    if (FoldRune(NextRune(a, i)) != FoldRune(NextRune(b, j))) return false;
+    if (FoldRune(base::DecodeRune(a, i)) != FoldRune(base::DecodeRune(b, j))) return false;
   }
   return i == a.size() && j == b.size();
 }
@@ -113,7 +73,7 @@ std::string ToLower(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
-  while (i < s.size()) AppendRune(out, LowerRune(NextRune(s, i)));
+  while (i < s.size()) AppendRune(out, LowerRune(base::DecodeRune(s, i)));
   return out;
 }
 
