@@ -8,6 +8,26 @@ namespace plugin::commands::connections {
 
 using plugin::i18n::T;
 
+namespace {
+
+// Sends the approval or rejection of one connection, then OK and the text
+// that says it was submitted.
+base::ErrorPtr SendAction(Connection& conn, const char* action, const std::string& gateway_id,
+                          const std::string& id, const std::string& submitted) {
+  client::connection::PostOstrelGatewaysGatewayIDConnectionsIDActionsParams params;
+  params.Body.Action = action;
+  params.GatewayID = gateway_id;
+  params.ID = id;
+  params.Version = conn.Version;
+  auto result = conn.Client->PostOstrelGatewaysGatewayIDConnectionsIDActions(params);
+  if (!result.ok()) return utils::FailGotError(result.error(), conn.UI);
+  conn.UI.Ok();
+  conn.UI.Say(submitted);
+  return nullptr;
+}
+
+}  // namespace
+
 base::ErrorPtr Connection::Approve(base::cli::Context& c) {
   if (c.Args().size() != 2) return GatewayAndConnectionIDRequired();
   const std::string gateway_id = c.Args()[0];
@@ -24,16 +44,8 @@ base::ErrorPtr Connection::Approve(base::cli::Context& c) {
   UI.Say(T("Approving connection {{.ConnectionID}} on gateway {{.GatewayID}} under account {{.AccountName}} as user "
            "{{.Username}}...",
            Announced(Context, gateway_id, id)));
-  client::connection::PostOstrelGatewaysGatewayIDConnectionsIDActionsParams params;
-  params.Body.Action = "approve";
-  params.GatewayID = gateway_id;
-  params.ID = id;
-  params.Version = Version;
-  auto result = Client->PostOstrelGatewaysGatewayIDConnectionsIDActions(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  UI.Ok();
-  UI.Say(T("Approval submitted for connection {{.ConnectionID}}.", {{"ConnectionID", utils::Shown(id)}}));
-  return nullptr;
+  return SendAction(*this, "approve", gateway_id, id,
+                    T("Approval submitted for connection {{.ConnectionID}}.", {{"ConnectionID", utils::Shown(id)}}));
 }
 
 base::ErrorPtr Connection::Reject(base::cli::Context& c) {
@@ -43,16 +55,8 @@ base::ErrorPtr Connection::Reject(base::cli::Context& c) {
   UI.Say(T("Rejecting connection {{.ConnectionID}} on gateway {{.GatewayID}} under account {{.AccountName}} as user "
            "{{.Username}}...",
            Announced(Context, gateway_id, id)));
-  client::connection::PostOstrelGatewaysGatewayIDConnectionsIDActionsParams params;
-  params.Body.Action = "reject";
-  params.GatewayID = gateway_id;
-  params.ID = id;
-  params.Version = Version;
-  auto result = Client->PostOstrelGatewaysGatewayIDConnectionsIDActions(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  UI.Ok();
-  UI.Say(T("Rejection submitted for connection {{.ConnectionID}}.", {{"ConnectionID", utils::Shown(id)}}));
-  return nullptr;
+  return SendAction(*this, "reject", gateway_id, id,
+                    T("Rejection submitted for connection {{.ConnectionID}}.", {{"ConnectionID", utils::Shown(id)}}));
 }
 
 }  // namespace plugin::commands::connections
