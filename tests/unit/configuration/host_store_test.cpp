@@ -118,6 +118,35 @@ TEST_F(HostStore, UnknownKeysSurviveTokenSavesUntilTheFirstOrdinarySave) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// Every number of a key the record does not know comes back from a token
+// save exactly as it was written, whatever a double or a 64-bit integer holds.
+TEST_F(HostStore, NumbersOfUnknownKeysComeBackAsWritten) {
+  const char* const numbers[] = {
+      "0",
+      "9007199254740993",                    // 2^53 + 1
+      "18446744073709551615",                // 2^64 - 1
+      "-9223372036854775808",                // -2^63
+      "18446744073709551616",                // 2^64
+      "123456789012345678901234567890",      // far beyond 64 bits
+      "-99999999999999999999",
+      "3.14159265358979323846264338327950",  // more digits than a double holds
+      "0.1",
+      "1.0",
+      "1E2",
+      "-0.0",
+      "2.5e-300",
+  };
+  for (const char* n : numbers) {
+    SCOPED_TRACE(n);
+    WriteFile(HostPath(), std::string(R"({"IAMToken":"bearer old","N":)") + n + R"(,"Nested":{"l":[)" + n + "]}}");
+    auto store = Open();
+    store->SetIAMToken("bearer new");
+    EXPECT_EQ(ReadFile(HostPath()), std::string("{\n  \"IAMToken\": \"bearer new\",\n  \"N\": ") + n +
+                                         ",\n  \"Nested\": {\n    \"l\": [\n      " + n + "\n    ]\n  }\n}");
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(HostStore, TokenSaveReplacesAKeyWrittenInAnotherLetterCase) {
   WriteFile(HostPath(), R"({"iamtoken":"bearer old","Other":1})");
   auto store = Open();

@@ -20,7 +20,7 @@ bool EqualFoldASCII(std::string_view a, std::string_view b) {
 base::Result<std::string> RawMap::Marshal() { return configuration::MarshalIndentSorted(members_); }
 
 base::ErrorPtr RawMap::Unmarshal(std::string_view bytes) {
-  auto doc = base::json::Parse(bytes);
+  auto doc = configuration::ParseForRewrite(bytes);
   if (!doc) return doc.error();
   if (doc->is_null()) {
     Clear();

@@ -18,7 +18,9 @@ class RawMap : public configuration::DataInterface {
   // two spaces of indentation, no trailing line break.
   base::Result<std::string> Marshal() override;
   // Replaces the map by the object in bytes (null gives an empty map). Any
-  // other JSON value fails and leaves the map as it was.
+  // other JSON value fails and leaves the map as it was. Numbers keep the
+  // text they were written in, so Marshal gives them back unchanged, however
+  // large or precise.
   base::ErrorPtr Unmarshal(std::string_view bytes) override;
 
   // Sets key to a text, dropping members whose key differs from it only in
