@@ -86,6 +86,8 @@ TEST_F(StartupLocale, SystemLocaleTranslatesTheMetadata) {
   ExpectTranslated(en, Metadata(), "fr_FR");
   opts_.env["LANG"] = "de_AT.UTF-8";  // no catalogue of its own: the language's
   ExpectTranslated(en, Metadata(), "de_DE");
+  opts_.env["LANG"] = "pt_BR.UTF-8";  // a catalogue of its own
+  ExpectTranslated(en, Metadata(), "pt_BR");
   opts_.env["LANG"] = "zh_TW.UTF-8";
   ExpectTranslated(en, Metadata(), "zh_Hans");
   opts_.env["LANG"] = "nl_NL.UTF-8";
