@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "plugin/metadata/catalogue.h"
 #include "support/subprocess.h"
@@ -47,20 +52,80 @@ TEST_F(MetadataTest, SendMetadataWritesTheWholeDocumentAndNothingElse) {
   EXPECT_EQ(second.out, first.out);
 }
 
+// Anything but the one exact argument is a command line: no arguments show
+// the application help; a second argument or another letter case make
+// "SendMetadata" an unknown command name.
 TEST_F(MetadataTest, OnlyTheExactSingleArgumentIsAMetadataRequest) {
-  const std::vector<std::vector<std::string>> not_metadata = {
-      {OX_CLI_PATH, "SendMetadata", "x"}, {OX_CLI_PATH}, {OX_CLI_PATH, "sendmetadata"}};
-  for (const auto& argv : not_metadata) {
+  opts_.env["SKYLOOM_CLI"] = "skyloom";
+  for (const char* v : {"SKYLOOM_TRACE", "CERUVEX_TRACE"}) opts_.env[v] = std::nullopt;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_begins;  // empty: nothing on standard output
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, 0, "NAME:\n   skyloom ox - Manage Ostrel Gateway service\nUSAGE:\n", ""},
+      {{"SendMetadata", "x"}, 3, "", "No help topic for 'SendMetadata'\n"},
+      {{"sendmetadata"}, 3, "", "No help topic for 'sendmetadata'\n"},
+      {{"SENDMETADATA"}, 3, "", "No help topic for 'SENDMETADATA'\n"},
+      {{"x", "SendMetadata"}, 3, "", "No help topic for 'x'\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{OX_CLI_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     auto r = RunProcess(argv, opts_);
-    EXPECT_EQ(r.out.find("\"Name\":\"ox-cli\""), std::string::npos) << argv.size();
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.out_begins.empty()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_EQ(r.out.rfind(c.out_begins, 0), 0u) << r.out;
+    }
+    EXPECT_EQ(r.out.find("\"Name\":\"ox-cli\""), std::string::npos);
   }
 }
 
+// Runs ox-cli SendMetadata with standard output closed; returns the exit
+// status (128 + signal number when killed) and standard error.
+std::pair<int, std::string> SendMetadataWithStdoutClosed(const std::map<std::string, std::optional<std::string>>& env) {
+  int err_pipe[2];
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {-1, ""};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& [k, v] : env) {
+      if (v) {
+        ::setenv(k.c_str(), v->c_str(), 1);
+      } else {
+        ::unsetenv(k.c_str());
+      }
+    }
+    ::dup2(err_pipe[1], 2);
+    ::close(1);
+    ::execl(OX_CLI_PATH, OX_CLI_PATH, "SendMetadata", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(err_pipe[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+  ::close(err_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), err};
+}
+
+// A host reading a cut document must not be told all went well.
 TEST_F(MetadataTest, FailedWriteIsReportedNotHidden) {
   opts_.stdout_path = "/dev/full";
-  auto r = RunProcess({OX_CLI_PATH, "SendMetadata"}, opts_);
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("metadata"), std::string::npos) << r.err;
+  auto full = RunProcess({OX_CLI_PATH, "SendMetadata"}, opts_);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "ox-cli: could not write the metadata document: No space left on device\n");
+
+  const auto [status, err] = SendMetadataWithStdoutClosed(opts_.env);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "ox-cli: could not write the metadata document: Bad file descriptor\n");
 }
 
 TEST(Catalogue, OrderFlagsAndAliases) {
