@@ -2,63 +2,79 @@
 // statuses, login and cloud checks, usage errors.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/ox.h"
 
 namespace {
 
 using e2e::OxHome;
 
-const char kAppHelp[] =
-    "NAME:\n"
-    "   skyloom ox - Manage Ostrel Gateway service\n"
-    "USAGE:\n"
-    "   skyloom ox command [arguments...] [command options]\n"
-    "\n"
-    "COMMANDS:\n"
-    "   connection, c            View details of a connection\n"
-    "   connection-approve, ca   Approve connection request as network owner\n"
-    "   connection-create, cc    Create a connection\n"
-    "   connection-delete, cd    Delete a connection\n"
-    "   connection-reject, cr    Reject connection request as network owner\n"
-    "   connection-update, cu    Update a connection\n"
-    "   connections, cs          List all connections\n"
-    "   gateway, gw              View details of a gateway\n"
-    "   gateway-create, gwc      Create a gateway\n"
-    "   gateway-delete, gwd      Delete a gateway\n"
-    "   gateway-update, gwu      Update a gateway\n"
-    "   gateways, gws            List all gateways\n"
-    "   location, loc            Retrieves location specific information\n"
-    "   locations, locs          Lists locations for Ostrel Gateway service\n"
-    "   help, h                  Show help\n"
-    "   \n"
-    "Enter 'skyloom ox help [command]' for more information about a command.\n"
-    "\n";
+// The help texts for a host command name; the name stands where the usage
+// lines carry the placeholder, and nowhere else (the location flag's usage
+// text names skyloom literally).
+std::string AppHelp(const std::string& host) {
+  return "NAME:\n"
+         "   " + host + " ox - Manage Ostrel Gateway service\n"
+         "USAGE:\n"
+         "   " + host + " ox command [arguments...] [command options]\n"
+         "\n"
+         "COMMANDS:\n"
+         "   connection, c            View details of a connection\n"
+         "   connection-approve, ca   Approve connection request as network owner\n"
+         "   connection-create, cc    Create a connection\n"
+         "   connection-delete, cd    Delete a connection\n"
+         "   connection-reject, cr    Reject connection request as network owner\n"
+         "   connection-update, cu    Update a connection\n"
+         "   connections, cs          List all connections\n"
+         "   gateway, gw              View details of a gateway\n"
+         "   gateway-create, gwc      Create a gateway\n"
+         "   gateway-delete, gwd      Delete a gateway\n"
+         "   gateway-update, gwu      Update a gateway\n"
+         "   gateways, gws            List all gateways\n"
+         "   location, loc            Retrieves location specific information\n"
+         "   locations, locs          Lists locations for Ostrel Gateway service\n"
+         "   help, h                  Show help\n"
+         "   \n"
+         "Enter '" + host + " ox help [command]' for more information about a command.\n"
+         "\n";
+}
 
-const char kGatewayCreateHelp[] =
-    "NAME:\n"
-    "    gateway-create, gwc - Create a gateway\n"
-    "\n"
-    "USAGE:\n"
-    "    skyloom ox gateway-create --name NAME --location LOCATION [--routing ROUTING] [--resource-group-id "
-    "RES_GROUP_ID] [--output json]\n"
-    "\n"
-    "OPTIONS:\n"
-    "   --name value               Name of the gateway\n"
-    "   --location value           Location of the gateway (possible values: 'skyloom ox locations')\n"
-    "   --routing value            Gateway routing of resources (global | local). Select global to connect "
-    "resources across regions.\n"
-    "   --resource-group-id value  Gateway resource group ID (uses default resource group if not specified)\n"
-    "   --output value             Specify output format, only 'json' supported\n"
-    "\n";
+std::string GatewayCreateHelp(const std::string& host) {
+  return "NAME:\n"
+         "    gateway-create, gwc - Create a gateway\n"
+         "\n"
+         "USAGE:\n"
+         "    " + host + " ox gateway-create --name NAME --location LOCATION [--routing ROUTING] "
+         "[--resource-group-id RES_GROUP_ID] [--output json]\n"
+         "\n"
+         "OPTIONS:\n"
+         "   --name value               Name of the gateway\n"
+         "   --location value           Location of the gateway (possible values: 'skyloom ox locations')\n"
+         "   --routing value            Gateway routing of resources (global | local). Select global to connect "
+         "resources across regions.\n"
+         "   --resource-group-id value  Gateway resource group ID (uses default resource group if not specified)\n"
+         "   --output value             Specify output format, only 'json' supported\n"
+         "\n";
+}
 
-const char kConnectionApproveHelp[] =
-    "NAME:\n"
-    "    connection-approve, ca - Approve connection request as network owner\n"
-    "\n"
-    "USAGE:\n"
-    "    skyloom ox connection-approve GATEWAY_ID CONNECTION_ID\n"
-    "\n";
+std::string ConnectionApproveHelp(const std::string& host) {
+  return "NAME:\n"
+         "    connection-approve, ca - Approve connection request as network owner\n"
+         "\n"
+         "USAGE:\n"
+         "    " + host + " ox connection-approve GATEWAY_ID CONNECTION_ID\n"
+         "\n";
+}
 
+const std::string kAppHelp = AppHelp("skyloom");
+const std::string kGatewayCreateHelp = GatewayCreateHelp("skyloom");
+const std::string kConnectionApproveHelp = ConnectionApproveHelp("skyloom");
+
+const char kGatewaysHelpStart[] = "NAME:\n    gateways, gws - List all gateways\n\nUSAGE:\n    skyloom ox gateways";
 const char kNotLoggedIn[] = "FAILED\nNot logged in. Use 'skyloom login' to log in.\n\n";
 
 class CommandSurface : public ::testing::Test {
@@ -74,7 +90,7 @@ TEST_F(CommandSurface, HelpTextsByteForByte) {
   struct Case {
     std::vector<std::string> args;
     bool logged_in;
-    const char* want;
+    std::string want;
   };
   const Case cases[] = {
       {{}, false, kAppHelp},
@@ -94,11 +110,36 @@ TEST_F(CommandSurface, HelpTextsByteForByte) {
 }
 
 TEST_F(CommandSurface, EmptyHostNameLeavesNothingInPlaceOfThePlaceholder) {
-  auto r = home_.Run({"gateways", "-h"}, "", {{"SKYLOOM_CLI", std::nullopt}});
+  const std::map<std::string, std::optional<std::string>> no_host = {{"SKYLOOM_CLI", std::nullopt}};
+  struct Case {
+    std::vector<std::string> args;
+    bool logged_in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{}, false, AppHelp("")},
+      {{"gateway-create", "-h"}, false, GatewayCreateHelp("")},
+      {{"connection-approve", "--help"}, false, ConnectionApproveHelp("")},
+      {{"help"}, true, AppHelp("")},
+      {{"help", "gwc"}, true, GatewayCreateHelp("")},
+      {{"help", "connection-approve"}, true, ConnectionApproveHelp("")},
+  };
+  for (const auto& c : cases) {
+    OxHome home;
+    if (c.logged_in) home.WriteHostConfig({{"IAMToken", "Bearer not.a.token"}, {"CloudType", "public"}});
+    auto r = home.Run(c.args, "", no_host);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, c.want);
+    EXPECT_EQ(r.err, "");
+  }
+  auto r = home_.Run({"gateways", "-h"}, "", no_host);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.out.find("USAGE:\n     ox gateways [--output json]\n"), std::string::npos) << r.out;
-  auto v = home_.Run({"-v"}, "", {{"SKYLOOM_CLI", std::nullopt}});
+  auto v = home_.Run({"-v"}, "", no_host);
   EXPECT_EQ(v.out, " ox version 0.3.0\n");
+  auto login = home_.Run({"gateways"}, "", no_host);
+  EXPECT_EQ(login.exit_status, 1);
+  EXPECT_EQ(login.out, "FAILED\nNot logged in. Use ' login' to log in.\n\n");
 }
 
 TEST_F(CommandSurface, VersionNamesTheHostCommand) {
@@ -115,7 +156,7 @@ TEST_F(CommandSurface, ExitStatusesAndStreams) {
     std::vector<std::string> args;
     std::string cloud;  // empty: not logged in
     int status;
-    std::string out;     // exact when want_exact_out
+    std::string out;     // exact when want_exact_out, else the start of the output
     bool want_exact_out;
     std::string err;     // exact
   };
@@ -123,6 +164,8 @@ TEST_F(CommandSurface, ExitStatusesAndStreams) {
       {"not logged in", {"gateways"}, "", 1, kNotLoggedIn, true, ""},
       {"alias, not logged in", {"gws"}, "", 1, kNotLoggedIn, true, ""},
       {"help needs a login", {"help", "gateways"}, "", 1, kNotLoggedIn, true, ""},
+      {"the help flag needs no login", {"gateways", "-h"}, "", 0, kGatewaysHelpStart, false, ""},
+      {"help for a command, logged in", {"help", "gateways"}, "public", 0, kGatewaysHelpStart, false, ""},
       {"dedicated cloud",
        {"gateways"},
        "dedicated",
@@ -170,6 +213,8 @@ TEST_F(CommandSurface, ExitStatusesAndStreams) {
     EXPECT_EQ(r.exit_status, c.status) << c.name << "\n" << r.out << r.err;
     if (c.want_exact_out) {
       EXPECT_EQ(r.out, c.out) << c.name;
+    } else {
+      EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << c.name << "\n" << r.out;
     }
     EXPECT_EQ(r.err, c.err) << c.name;
   }

@@ -168,7 +168,10 @@ int RunCommandLine(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, c
   app.Version = "0.3.0";
   std::vector<std::string> argv{"ox"};
   argv.insert(argv.end(), args.begin(), args.end());
-  base::ErrorPtr err = app.Run(argv);
+  return exitStatusOf(app.Run(argv), ui);
+}
+
+int exitStatusOf(const base::ErrorPtr& err, sdk::terminal::UI& ui) {
   if (err == nullptr) return base::cli::kExitOK;
   if (const auto* exit = base::As<base::cli::ExitError>(err)) return exit->Code();
   sdk::trace::Logger()->Println(T("Failing with error: "), err->Message());

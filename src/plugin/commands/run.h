@@ -50,6 +50,12 @@ class HelpCommand {
   sdk::plugin::PluginContext& Context;
 };
 
+// The exit status of what a run of the application returned: 0 for nothing,
+// an exit error's own status (its message has been printed already). Any
+// other error is traced and answered with "FAILED" on standard output, and
+// gives 2 when the command line was refused (wrong usage), else 1.
+int exitStatusOf(const base::ErrorPtr& err, sdk::terminal::UI& ui);
+
 // Runs the application on "ox" followed by args and maps the outcome to the
 // process exit status.
 int RunCommandLine(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/cli/exit_error.h"
@@ -73,6 +74,36 @@ TEST_F(UtilsTest, FailGotErrorRecognisesTimeOuts) {
 TEST_F(UtilsTest, WriteJSONAddsNothing) {
   EXPECT_EQ(utils::WriteJSON("[]", *ui), nullptr);
   EXPECT_EQ(out.str(), "[]");
+  EXPECT_EQ(trace->text, "");
+}
+
+// A standard output that refuses every write (a full disk, a closed pipe).
+class RefusingWriter : public sdk::terminal::Writer {
+ public:
+  base::ErrorPtr Write(std::string_view) override { return base::MakeError("write /dev/stdout: no space left on device"); }
+};
+
+TEST_F(UtilsTest, WriteJSONThatCannotBeWrittenFailsTheCommand) {
+  RefusingWriter refusing;
+  auto refusing_ui = sdk::terminal::NewUI(in, refusing, err);
+  auto e = utils::WriteJSON("{\n    \"id\": \"x\"\n}", *refusing_ui);
+  ASSERT_TRUE(base::Is<base::cli::ExitError>(e));
+  EXPECT_EQ(base::As<base::cli::ExitError>(e)->Code(), 1);
+  EXPECT_EQ(e->Message(), "");
+  EXPECT_EQ(trace->text, "Unable to write JSON response:\n write /dev/stdout: no space left on device\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(UtilsTest, HumanizeDateTracesOnlyWhatItCannotParse) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  EXPECT_EQ(utils::HumanizeDate("2020-04-01T10:20:30.000+01:00"), "2020-04-01T10:20:30.000+01:00");
+  EXPECT_EQ(trace->text.rfind("returning as usual ", 0), 0u) << trace->text;
+  EXPECT_EQ(std::count(trace->text.begin(), trace->text.end(), '\n'), 1) << "one trace line";
+  trace->text.clear();
+  EXPECT_EQ(utils::HumanizeDate("1970-01-01T00:00:00.000Z"), "-");
+  EXPECT_EQ(utils::HumanizeDate("2020-04-01T10:20:30Z"), "2020-04-01T10:20:30+00:00");
+  EXPECT_EQ(trace->text, "");
 }
 
 TEST(GetNext, StartTokenOfTheNextLink) {
