@@ -1,7 +1,9 @@
 #include "sdk/configuration/config_helpers/config_helpers.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +109,37 @@ TEST_F(ConfigDirTest, EnvironmentOverrides) {
   env_.Set("SKYLOOM_HOME", (home_ / "third").string());
   EXPECT_EQ(config_helpers::ConfigDir(), (home_ / "third" / ".ceruvex").string());
   env_.Set("CERUVEX_CONFIG_HOME", std::nullopt);
+}
+
+TEST_F(ConfigDirTest, SkyloomHomeWinsOverTheRealHomeAndItsLegacyTwin) {
+  fs::create_directories(home_ / ".skyloom");
+  const fs::path chosen = home_ / "chosen";
+  const fs::path legacy = home_ / "legacy";
+  fs::create_directories(chosen / ".skyloom");
+  fs::create_directories(legacy / ".skyloom");
+  env_.Set("SKYLOOM_HOME", chosen.string());
+  env_.Set("CERUVEX_HOME", legacy.string());
+  EXPECT_EQ(config_helpers::ConfigDir(), (chosen / ".skyloom").string());
+  EXPECT_EQ(config_helpers::ConfigFilePath(), (chosen / ".skyloom" / "config.json").string());
+  EXPECT_EQ(config_helpers::CFConfigDir(), (chosen / ".skyloom" / ".cf").string());
+  EXPECT_EQ(config_helpers::PluginRepoDir(), (chosen / ".skyloom" / "plugins").string());
+  // Empty counts as unset: CERUVEX_HOME is next.
+  env_.Set("SKYLOOM_HOME", "");
+  EXPECT_EQ(config_helpers::ConfigDir(), (legacy / ".skyloom").string());
+  // Computed afresh at every call.
+  fs::remove_all(legacy / ".skyloom");
+  EXPECT_EQ(config_helpers::ConfigDir(), (legacy / ".ceruvex").string());
+}
+
+TEST_F(ConfigDirTest, HomeFromTheEnvironmentElseThePasswordDatabase) {
+  EXPECT_EQ(config_helpers::UserHomeDir(), home_.string());
+  struct passwd* pw = ::getpwuid(::getuid());
+  ASSERT_NE(pw, nullptr);
+  for (const std::optional<std::string>& home : {std::optional<std::string>(""), std::optional<std::string>()}) {
+    env_.Set("HOME", home);
+    EXPECT_EQ(config_helpers::UserHomeDir(), pw->pw_dir);
+    EXPECT_EQ(config_helpers::ConfigDir().rfind(std::string(pw->pw_dir), 0), 0u);
+  }
 }
 
 TEST_F(ConfigDirTest, RelativeHomeGivesRelativePaths) {
