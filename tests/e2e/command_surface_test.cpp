@@ -16,6 +16,7 @@ using e2e::OxHome;
 // The help texts for a host command name; the name stands where the usage
 // lines carry the placeholder, and nowhere else (the location flag's usage
 // text names skyloom literally).
+// clang-format off
 std::string AppHelp(const std::string& host) {
   return "NAME:\n"
          "   " + host + " ox - Manage Ostrel Gateway service\n"
@@ -70,11 +71,14 @@ std::string ConnectionApproveHelp(const std::string& host) {
          "\n";
 }
 
+// clang-format on
+
 const std::string kAppHelp = AppHelp("skyloom");
 const std::string kGatewayCreateHelp = GatewayCreateHelp("skyloom");
 const std::string kConnectionApproveHelp = ConnectionApproveHelp("skyloom");
 
-const char kGatewaysHelpStart[] = "NAME:\n    gateways, gws - List all gateways\n\nUSAGE:\n    skyloom ox gateways";
+const char kGatewaysHelpStart[] =
+    "NAME:\n    gateways, gws - List all gateways\n\nUSAGE:\n    skyloom ox gateways";
 const char kNotLoggedIn[] = "FAILED\nNot logged in. Use 'skyloom login' to log in.\n\n";
 
 class CommandSurface : public ::testing::Test {
@@ -156,9 +160,9 @@ TEST_F(CommandSurface, ExitStatusesAndStreams) {
     std::vector<std::string> args;
     std::string cloud;  // empty: not logged in
     int status;
-    std::string out;     // exact when want_exact_out, else the start of the output
+    std::string out;  // exact when want_exact_out, else the start of the output
     bool want_exact_out;
-    std::string err;     // exact
+    std::string err;  // exact
   };
   const Case cases[] = {
       {"not logged in", {"gateways"}, "", 1, kNotLoggedIn, true, ""},
@@ -223,12 +227,15 @@ TEST_F(CommandSurface, ExitStatusesAndStreams) {
 TEST_F(CommandSurface, ParseErrorsShowUsageHelpAndFailed) {
   auto r = home_.Run({"gateways", "--bogus"});
   EXPECT_EQ(r.exit_status, 2);
-  const std::string head = "Incorrect Usage: flag provided but not defined: -bogus\n\nNAME:\n    gateways, gws - ";
+  const std::string head =
+      "Incorrect Usage: flag provided but not defined: -bogus\n\nNAME:\n    gateways, gws - ";
   EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
   EXPECT_TRUE(r.out.size() > 7 && r.out.substr(r.out.size() - 7) == "FAILED\n") << r.out;
 
   auto app = home_.Run({"--bogus"});
-  EXPECT_EQ(app.out.rfind("Incorrect Usage. flag provided but not defined: -bogus\n\nNAME:\n   skyloom ox - ", 0), 0u)
+  EXPECT_EQ(
+      app.out.rfind("Incorrect Usage. flag provided but not defined: -bogus\n\nNAME:\n   skyloom ox - ", 0),
+      0u)
       << app.out;
 }
 
