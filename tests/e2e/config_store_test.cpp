@@ -1,0 +1,104 @@
+// The host configuration file as the real ox-cli meets it when it cannot be
+// read for lack of permission: the configuration error ends the run before
+// any command, and the file is neither rewritten nor copied. The metadata
+// request does not need the file and still answers.
+//
+// The suite runs as root here, and root reads any file; the runs that must
+// meet the permission bits therefore run as the user nobody.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/measured_run.h"
+#include "support/ox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class UnreadableHostFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_.WriteHostConfig({{"IAMToken", "Bearer kept.secret.token"},
+                           {"IAMRefreshToken", "refresh-kept"},
+                           {"CloudType", "public"},
+                           {"Unknown", {{"kept", true}}}});
+    content_ = Read();
+    // The directory can be searched by anyone, the file read by its owner only.
+    fs::permissions(home_.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    if (::geteuid() == 0) {
+      ::chmod(home_.ConfigFile().c_str(), 0600);
+      options_.uid = 65534;  // nobody: not the file's owner
+    } else {
+      ::chmod(home_.ConfigFile().c_str(), 0);
+    }
+    for (const auto& [k, v] : home_.env()) options_.process.env.emplace(k, v);
+  }
+
+  std::string Read() const {
+    std::ifstream in(home_.ConfigFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  e2e::MeasuredResult Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{OX_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunMeasured(argv, options_);
+  }
+
+  e2e::OxHome home_;
+  e2e::MeasuredOptions options_;
+  std::string content_;
+};
+
+TEST_F(UnreadableHostFile, EndsTheRunWithTheConfigurationErrorAndLeavesTheFileAlone) {
+  const std::string error = "configuration error: open " + home_.ConfigFile().string() + ": permission denied\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool metadata;  // standard output holds the metadata document
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"gateways"}, 2, false, error},
+      {{"help"}, 2, false, error},
+      {{}, 2, false, error},
+      {{"SendMetadata"}, 0, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto r = Run(c.args);
+    EXPECT_EQ(r.exit_status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.metadata) {
+      EXPECT_EQ(r.out.rfind("{\"Name\":\"ox-cli\",", 0), 0u) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+    }
+    // Nothing rewritten, nothing kept beside it, no temporary file, no
+    // Cloud Foundry or plug-in directory.
+    EXPECT_EQ(Read(), content_);
+    EXPECT_EQ(Entries(home_.dir()), std::vector<std::string>{"config.json"});
+    struct stat st {};
+    ASSERT_EQ(::stat(home_.ConfigFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, ::geteuid() == 0 ? 0600u : 0u);
+  }
+}
+
+}  // namespace
