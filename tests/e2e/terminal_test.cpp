@@ -1,0 +1,221 @@
+// The real ox-cli on a pseudo-terminal, as a user at a console meets it:
+// colour sequences appear on a terminal unless SKYLOOM_COLOR says "false",
+// and into a pipe only when it says "true"; a confirmation typed at the
+// terminal is shown once (by the terminal's own echo), while a piped answer
+// is written back by the program so that a transcript shows it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/emulator.h"
+#include "support/ox.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Emulator;
+using e2e::OxHome;
+
+struct TerminalRun {
+  int exit_status = -1;  // -1: killed after the time limit
+  std::string transcript;  // everything the terminal showed, carriage returns removed
+};
+
+// Runs ox-cli with args on a new pseudo-terminal (its controlling terminal
+// and all three standard streams). When `answer_after` appears on the
+// terminal, `answer` is typed.
+TerminalRun RunOnTerminal(const std::map<std::string, std::optional<std::string>>& env,
+                          const std::vector<std::string>& args, const std::string& answer_after = "",
+                          const std::string& answer = "") {
+  // The child's environment and arguments, made before the fork.
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    const size_t eq = kv.find('=');
+    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& [k, v] : env) {
+    if (v) {
+      vars[k] = *v;
+    } else {
+      vars.erase(k);
+    }
+  }
+  std::vector<std::string> env_text;
+  for (const auto& [k, v] : vars) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_text) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text{OX_CLI_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_text) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  TerminalRun run;
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty";
+    return run;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
+    if (slave > 2) ::close(slave);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(slave);
+
+  std::string raw;
+  bool answered = answer_after.empty();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  int status = 0;
+  bool exited = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p {master, POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) raw.append(buf, static_cast<size_t>(n));
+      if (n <= 0 && exited) break;  // EIO once the child has gone and the terminal is drained
+    } else if (exited) {
+      break;
+    }
+    if (!answered && raw.find(answer_after) != std::string::npos) {
+      answered = true;
+      if (::write(master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) ADD_FAILURE();
+    }
+    if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
+  }
+  if (!exited) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    run.exit_status = WEXITSTATUS(status);
+  }
+  ::close(master);
+  for (char c : raw) {
+    if (c != '\r') run.transcript += c;
+  }
+  return run;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { emu_ = new Emulator({"--deterministic"}); }
+  static void TearDownTestSuite() {
+    delete emu_;
+    emu_ = nullptr;
+  }
+
+  void SetUp() override {
+    emu_->Reset();
+    home_.LoginAt(*emu_, "demo-key");
+    nlohmann::json doc;
+    doc["gateways"] = nlohmann::json::array(
+        {{{"account", "acct-demo"}, {"name", "edge"}, {"count", 1}, {"location", "us-south"}, {"global", false}}});
+    const auto stored = emu_->Seed(doc);
+    id_ = stored.at("gateways").at(0).at("id").get<std::string>();
+  }
+
+  static Emulator* emu_;
+  OxHome home_;
+  std::string id_;
+};
+
+Emulator* Terminal::emu_ = nullptr;
+
+const std::string kGreenOk = "\x1b[32;1mOK\x1b[0m\n";
+const std::string kCyan = "\x1b[36;1m";
+
+TEST_F(Terminal, ColourOnATerminalUnlessSwitchedOffAndInAPipeOnlyWhenSwitchedOn) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> setting;
+    bool terminal;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"unset on a terminal", std::nullopt, true, true},
+      {"false on a terminal", "false", true, false},
+      {"true into a pipe", "true", false, true},
+      {"unset into a pipe", std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    if (c.terminal) {
+      auto env = home_.env();
+      env["SKYLOOM_COLOR"] = c.setting;
+      const auto r = RunOnTerminal(env, {"gateway", id_});
+      EXPECT_EQ(r.exit_status, 0) << r.transcript;
+      out = r.transcript;
+    } else {
+      const auto r = home_.Run({"gateway", id_}, "", {{"SKYLOOM_COLOR", c.setting}});
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      out = r.out;
+    }
+    ASSERT_NE(out.find(id_), std::string::npos) << out;
+    if (c.colour) {
+      EXPECT_NE(out.find(kGreenOk), std::string::npos) << out;
+      EXPECT_NE(out.find(kCyan + "GatewayID\x1b[0m"), std::string::npos) << out;  // the first cell of a row
+      EXPECT_NE(out.find(kCyan + id_ + "\x1b[0m"), std::string::npos) << out;      // the entity in the announcement
+    } else {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
+  }
+}
+
+TEST_F(Terminal, ATypedAnswerIsShownOnceByTheTerminalAndAPipedOneByTheProgram) {
+  const std::string question = "This will delete gateway " + id_ + " and cannot be undone. Continue [y/N] ?";
+  auto env = home_.env();
+  env["SKYLOOM_COLOR"] = "false";
+  // Declined at the terminal: the terminal echoes the n, the program adds nothing.
+  const auto no = RunOnTerminal(env, {"gateway-delete", id_}, "?> ", "n\n");
+  EXPECT_EQ(no.exit_status, 0) << no.transcript;
+  EXPECT_NE(no.transcript.find(question + "> n\n"), std::string::npos) << no.transcript;
+  EXPECT_EQ(Count(no.transcript, "> n\nn\n"), 0u) << no.transcript;
+  EXPECT_EQ(emu_->State().at("gateways").size(), 1u);
+
+  // Piped: the program writes the answer after the prompt.
+  const auto piped = home_.Run({"gateway-delete", id_}, " N \n");
+  EXPECT_EQ(piped.exit_status, 0) << piped.err;
+  EXPECT_NE(piped.out.find(question + "> N\n"), std::string::npos) << piped.out;
+
+  // Accepted at the terminal.
+  const auto yes = RunOnTerminal(env, {"gateway-delete", id_}, "?> ", "yes\n");
+  EXPECT_EQ(yes.exit_status, 0) << yes.transcript;
+  EXPECT_NE(yes.transcript.find(question + "> yes\n"), std::string::npos) << yes.transcript;
+  EXPECT_EQ(Count(yes.transcript, "yes\n"), 1u) << yes.transcript;
+  EXPECT_TRUE(emu_->State().at("gateways").empty()) << emu_->State().dump();
+}
+
+}  // namespace
