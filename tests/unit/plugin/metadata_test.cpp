@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "plugin/metadata/catalogue.h"
+#include "sdk/plugin/plugin.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -126,6 +127,39 @@ TEST_F(MetadataTest, FailedWriteIsReportedNotHidden) {
   const auto [status, err] = SendMetadataWithStdoutClosed(opts_.env);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "ox-cli: could not write the metadata document: Bad file descriptor\n");
+}
+
+TEST(MetadataRecords, NameAndAliases) {
+  using List = std::optional<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    std::string alias;
+    List aliases;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"single alias", "gws", std::nullopt, {"gateways", "gws"}},
+      {"neither", "", std::nullopt, {"gateways"}},
+      {"empty list: the single alias", "gws", std::vector<std::string>{}, {"gateways", "gws"}},
+      {"the list wins", "gws", std::vector<std::string>{"b", "c"}, {"gateways", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    sdk::plugin::Command command;
+    command.Name = "gateways";
+    command.Alias = c.alias;
+    command.Aliases = c.aliases;
+    EXPECT_EQ(command.NameAndAliases(), c.want) << c.name;
+  }
+
+  sdk::plugin::Namespace ns;
+  ns.Name = "ox";
+  EXPECT_EQ(ns.NameAndAliases(), std::vector<std::string>{"ox"});
+  ns.Aliases = std::vector<std::string>{"o"};
+  EXPECT_EQ(ns.NameAndAliases(), (std::vector<std::string>{"ox", "o"}));
+  sdk::plugin::PluginMetadata meta;
+  meta.Name = "ox-cli";
+  meta.Aliases = std::vector<std::string>{"ox"};
+  EXPECT_EQ(meta.NameAndAliases(), (std::vector<std::string>{"ox-cli", "ox"}));
 }
 
 TEST(Catalogue, OrderFlagsAndAliases) {

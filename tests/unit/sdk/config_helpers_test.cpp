@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "sdk/ceruvex/env.h"
+#include "sdk/common/file_helpers/file_helpers.h"
 
 namespace {
 
@@ -148,6 +149,24 @@ TEST_F(ConfigDirTest, RelativeHomeGivesRelativePaths) {
   // HOME empty falls back to the password database; force the relative case through SKYLOOM_HOME="." instead.
   env_.Set("SKYLOOM_HOME", ".");
   EXPECT_EQ(config_helpers::ConfigFilePath(), ".ceruvex/config.json");
+}
+
+TEST_F(ConfigDirTest, FileExistsForFilesAndDirectoriesOnly) {
+  std::ofstream(home_ / "file") << "x";
+  fs::create_directory(home_ / "dir");
+  struct Case {
+    std::string path;
+    bool want;
+  };
+  const Case cases[] = {
+      {(home_ / "file").string(), true},
+      {(home_ / "dir").string(), true},
+      {(home_ / "dir/").string(), true},
+      {(home_ / "missing").string(), false},
+      {(home_ / "file/below").string(), false},  // not a directory
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_helpers::FileExists(c.path), c.want) << c.path;
 }
 
 TEST(EnvTest, FirstNonEmptyNameWins) {
