@@ -143,6 +143,12 @@ TEST(HumanizeDate, LocalTimeWithOffset) {
   ::setenv("TZ", "Asia/Tokyo", 1);
   ::tzset();
   EXPECT_EQ(utils::HumanizeDate("2020-04-01T10:20:30.250Z"), "2020-04-01T19:20:30.25+09:00");
+  // West of Greenwich the offset is negative and the day may change; the
+  // zone's summer time is the one in force at that instant.
+  ::setenv("TZ", "America/New_York", 1);
+  ::tzset();
+  EXPECT_EQ(utils::HumanizeDate("2020-04-01T02:20:30.0005Z"), "2020-03-31T22:20:30-04:00");
+  EXPECT_EQ(utils::HumanizeDate("2020-01-15T12:00:00.100Z"), "2020-01-15T07:00:00.1-05:00");
   ::setenv("TZ", "UTC", 1);
   ::tzset();
 }
