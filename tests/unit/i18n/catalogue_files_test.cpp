@@ -97,7 +97,9 @@ void ExpectValidTranslations(const std::string& module, const std::string& local
                              const std::map<std::string, std::string>& english) {
   // Texts a user types or recognises, which no locale translates.
   static const std::vector<std::string> kTokens = {
-      "'json'", "'skyloom ox locations'", "$vpc_id --json", "[y/N]", "vpc", "classic", "global", "local"};
+      "'json'", "'skyloom ox locations'", "'skyloom vnet vpc $vpc_id --json'", "[y/N]", "vpc | classic",
+      "global | local", "vpc", "classic", "global", "local", "{{.App}} help'", "'y'", "'n'", "'yes'", "'no'",
+      "https://cloud.quorvel.com/docs/vpc?topic=vpc-security-in-your-vpc "};
   size_t same_as_english = 0;
   for (const auto& e : entries) {
     SCOPED_TRACE(module + "/" + locale + ": " + e.id);
