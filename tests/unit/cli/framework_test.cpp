@@ -26,7 +26,8 @@ TEST(ReorderArgs, FlagsMoveToTheFrontWithTheirValues) {
 }
 
 TEST(FlagSet, ParsesLikeUsersExpect) {
-  const std::vector<Flag> flags = {BoolFlag("force, f", "u"), StringFlag("name", "u"), StringFlag("output", "u")};
+  const std::vector<Flag> flags = {BoolFlag("force, f", "u"), StringFlag("name", "u"),
+                                   StringFlag("output", "u")};
   struct Case {
     std::vector<std::string> args;
     std::string error;  // empty: success
@@ -71,10 +72,8 @@ TEST(FlagSet, ParsesLikeUsersExpect) {
 }
 
 TEST(TextTemplate, SubsetUsedByHelp) {
-  const Value data = base::tmpl::Object{{"Name", "gw"},
-                                        {"Aliases", base::tmpl::List{"a", "b"}},
-                                        {"Empty", base::tmpl::List{}},
-                                        {"Desc", ""}};
+  const Value data = base::tmpl::Object{
+      {"Name", "gw"}, {"Aliases", base::tmpl::List{"a", "b"}}, {"Empty", base::tmpl::List{}}, {"Desc", ""}};
   struct Case {
     std::string templ, want;
   };
@@ -166,6 +165,65 @@ TEST_F(AppFixture, DispatchHelpVersionAndErrors) {
   out.clear();
   EXPECT_EQ(app.Run({"tool"}), nullptr);
   EXPECT_EQ(out.rfind("NAME:\n   tool - ", 0), 0u) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Puts the process-wide help settings back after a test that replaces them.
+struct HelpSettingsGuard {
+  std::string command = CommandHelpTemplate(), app = AppHelpTemplate();
+  HelpPrinterFunc printer = HelpPrinter();
+  ~HelpSettingsGuard() {
+    CommandHelpTemplate() = command;
+    AppHelpTemplate() = app;
+    HelpPrinter() = printer;
+  }
+};
+
+TEST_F(AppFixture, HelpUsesTheReplaceableTemplatesAndAWrappedPrinter) {
+  HelpSettingsGuard guard;
+  CommandHelpTemplate() =
+      "{{.Name}}{{with .Aliases}}{{range .}}, {{.}}{{end}}{{end}}\n{{range .VisibleFlags}}{{.}}\n{{end}}";
+  AppHelpTemplate() = "{{.Name}}:{{range .VisibleCommands}} {{.Name}}{{end}}\n";
+  // The wrapper renders with the previous printer (which aligns the
+  // columns) into a buffer and writes the result in one piece.
+  const HelpPrinterFunc previous = HelpPrinter();
+  int writes = 0;
+  HelpPrinter() = [previous, &writes](const Sink& sink, const std::string& templ, const Value& data) {
+    std::string buffer;
+    previous([&buffer](const std::string& s) { buffer += s; }, templ, data);
+    ++writes;
+    sink("[" + buffer + "]");
+  };
+
+  ASSERT_EQ(app.Run({"tool", "delete", "--help"}), nullptr);
+  EXPECT_EQ(out, "[delete, d\n--force, -f  Force it\n]");
+  EXPECT_TRUE(seen_args.empty()) << "the help flag does not run the action";
+  out.clear();
+  ASSERT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_EQ(out, "[tool: delete\n]");
+  EXPECT_EQ(writes, 2);
+}
+
+TEST_F(AppFixture, FlagBeforeOrAfterTheArgumentParsesTheSame) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"tool", "delete", "X", "-f"},
+                                               {"tool", "delete", "-f", "X"},
+                                               {"tool", "d", "--force", "X"},
+                                               {"tool", "d", "X", "--force=true"},
+                                               {"tool", "d", "-f", "--", "X"}}) {
+    seen_args.clear();
+    EXPECT_EQ(app.Run(args), nullptr) << args[2] << " " << args[3];
+    EXPECT_EQ(seen_args, std::vector<std::string>{"X"}) << args[2] << " " << args[3];
+  }
+  // Both names of one flag: refused before the action runs.
+  seen_args.clear();
+  out.clear();
+  const auto both = app.Run({"tool", "delete", "X", "-f", "--force"});
+  ASSERT_TRUE(base::Is<ParseError>(both));
+  EXPECT_TRUE(seen_args.empty());
+  EXPECT_EQ(out.rfind("Incorrect Usage: Cannot use two forms of the same flag: f force\n\n", 0), 0u) << out;
 }
 
 }  // namespace
