@@ -7,7 +7,8 @@
 // that reads back and writes out to the same document (the same bytes but
 // for the form of a number); the typed conversions of
 // the plug-in store never crash; a token built around the claims gives the
-// claims back.
+// claims back; the preserved-key map of token saves writes its own file back
+// byte for byte (numbers keep their text).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "base/json_reader.h"
 #include "fuzz_util.h"
 #include "sdk/configuration/core_config/cf_config_data.h"
+#include "sdk/configuration/core_config/raw_map.h"
 #include "sdk/configuration/core_config/token_info.h"
 #include "sdk/configuration/core_config/zorv_config_data.h"
 #include "sdk/plugin/plugin_config.h"
@@ -38,6 +40,18 @@ void FileRoundTrip(std::string_view bytes) {
   auto a = base::json::Parse(*once);
   auto b = base::json::Parse(*twice);
   fuzz::Check(a.ok() && b.ok() && *a == *b, "read, write, read, write gives the same document");
+}
+
+// What a token save writes: every key of the file as it was read.
+void PreservedMapRoundTrip(std::string_view bytes) {
+  sdk::core_config::RawMap first;
+  if (first.Unmarshal(bytes)) return;
+  auto once = first.Marshal();
+  fuzz::Check(once.ok(), "the preserved map can be written");
+  sdk::core_config::RawMap second;
+  fuzz::Check(second.Unmarshal(*once) == nullptr, "the preserved map's file reads back");
+  auto twice = second.Marshal();
+  fuzz::Check(twice.ok() && *twice == *once, "the preserved map writes its own file back byte for byte");
 }
 
 void PluginStore(std::string_view bytes) {
@@ -74,8 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t which = in.Byte();
   const std::string_view rest = in.Rest();
   switch (which % 4) {
-    case 0: FileRoundTrip<sdk::core_config::ZORVConfigData>(rest); break;
-    case 1: FileRoundTrip<sdk::core_config::CFConfigData>(rest); break;
+    case 0:
+      FileRoundTrip<sdk::core_config::ZORVConfigData>(rest);
+      PreservedMapRoundTrip(rest);
+      break;
+    case 1:
+      FileRoundTrip<sdk::core_config::CFConfigData>(rest);
+      PreservedMapRoundTrip(rest);
+      break;
     case 2: PluginStore(rest); break;
     default: TokenClaims(rest); break;
   }
