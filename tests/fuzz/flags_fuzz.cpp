@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/cli/command.h"
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(!err->Message().empty(), "a parse failure has a text");
     return 0;
   }
+  // A set, not a search per argument: inputs hold thousands of arguments.
+  const std::unordered_set<std::string> given(args.begin(), args.end());
   for (const auto& p : flags.Args()) {
-    fuzz::Check(std::find(args.begin(), args.end(), p) != args.end(), "a positional argument came from the input");
+    fuzz::Check(given.count(p) == 1, "a positional argument came from the input");
   }
   for (const char* name : {"name", "n", "location", "l", "output"}) {
     if (!flags.IsSet(name)) continue;
