@@ -71,6 +71,20 @@ TEST(TokenInfo, DecodingDetails) {
   }
 }
 
+TEST(TokenInfo, ExpiryAsAClockTime) {
+  using Clock = sdk::types::UnixTime::Clock;
+  const auto info = core_config::NewIAMTokenInfo(MakeToken(R"({"exp":1700000000})"));
+  EXPECT_EQ(info.Expiry.Time(), Clock::time_point(std::chrono::seconds(1700000000)));
+  // No claim: the zero time, long before anything the clock holds.
+  const auto none = core_config::NewIAMTokenInfo(MakeToken(R"({"email":"x@y"})"));
+  EXPECT_TRUE(none.Expiry.IsZero());
+  EXPECT_LT(none.Expiry.Time(), Clock::time_point(std::chrono::seconds(-1'000'000'000)));
+  // Far beyond the clock's range.
+  const auto far = core_config::NewIAMTokenInfo(MakeToken(R"({"exp":9000000000000000000})"));
+  EXPECT_EQ(far.Expiry.Unix(), 9000000000000000000);
+  EXPECT_GT(far.Expiry.Time(), Clock::time_point(std::chrono::seconds(9'000'000'000)));
+}
+
 class IdentityFromTokens : public ::testing::Test {
  protected:
   std::shared_ptr<core_config::ReadWriter> StoreWithToken(const std::string& iam_token) {

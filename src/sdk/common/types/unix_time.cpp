@@ -1,5 +1,6 @@
 #include "sdk/common/types/unix_time.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sdk::types {
@@ -19,6 +20,16 @@ base::ErrorPtr UnixTime::Decode(const base::json::Value& v) {
   }
   if (v.is_number()) return base::MakeError("time value is not a whole number of seconds within range");
   return base::MakeError("cannot decode " + base::json::TypeName(v) + " as a time in whole seconds");
+}
+
+UnixTime::Clock::time_point UnixTime::Time() const {
+  using std::chrono::seconds;
+  // Seconds to the clock's finer unit would overflow beyond about 292 years
+  // from 1970.
+  constexpr int64_t kLatest = std::chrono::duration_cast<seconds>(Clock::duration::max()).count();
+  constexpr int64_t kEarliest = std::chrono::duration_cast<seconds>(Clock::duration::min()).count();
+  const int64_t s = std::clamp(seconds_, kEarliest, kLatest);
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(seconds(s)));
 }
 
 void UnixTime::Encode(base::json::Writer& w) const { w.Int(seconds_); }

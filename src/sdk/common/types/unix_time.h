@@ -22,7 +22,9 @@ class UnixTime {
 
   bool IsZero() const { return seconds_ == kZeroSeconds; }
   int64_t Unix() const { return seconds_; }
-  Clock::time_point Time() const { return Clock::time_point(std::chrono::seconds(seconds_)); }
+  // The instant as a clock time; one outside the clock's range (the zero
+  // time among them) gives the clock's earliest or latest instant.
+  Clock::time_point Time() const;
 
   // Decodes a JSON value: a whole number within the 64-bit range. A number
   // with a fraction, a text or any other value fails and leaves the time as
