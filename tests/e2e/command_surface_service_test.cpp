@@ -137,4 +137,31 @@ TEST_F(CommandSurfaceService, AJSONDocumentThatCannotBeWrittenFailsTheCommand) {
   EXPECT_EQ(ok.out.rfind("[\n    {", 0), 0u) << ok.out;
 }
 
+TEST_F(CommandSurfaceService, JSONOutputEscapesMarkupCharactersAndEndsWithoutALineFeed) {
+  const nlohmann::json gateway = {
+      {"account", "acct-demo"}, {"name", "a<b>&c \"q\" \\ \u00e9"}, {"location", "us-south"}};
+  nlohmann::json doc;
+  doc["gateways"] = nlohmann::json::array({gateway});
+  const nlohmann::json stored = emu_->Seed(doc);
+  ASSERT_EQ(stored["gateways"].size(), 1u);
+  const std::string id = stored["gateways"][0]["id"];
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"gateway", id, "--output", "json"},
+                                               std::vector<std::string>{"gateways", "--output", "json"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto r = home_.Run(args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const std::string indent = args[0] == "gateway" ? "    " : "        ";
+    EXPECT_NE(r.out.find("\n" + indent + "\"name\": \"a\\u003cb\\u003e\\u0026c \\\"q\\\" \\\\ \u00e9\",\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find_first_of("<>&"), std::string::npos) << r.out;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), args[0] == "gateway" ? '}' : ']');
+    // Read back, the document holds the name as the service stored it.
+    const auto parsed = nlohmann::json::parse(r.out);
+    EXPECT_EQ((args[0] == "gateway" ? parsed : parsed.at(0))["name"], gateway["name"]);
+  }
+}
+
 }  // namespace
