@@ -218,4 +218,35 @@ TEST_F(Terminal, ATypedAnswerIsShownOnceByTheTerminalAndAPipedOneByTheProgram) {
   EXPECT_TRUE(emu_->State().at("gateways").empty()) << emu_->State().dump();
 }
 
+// Characters of ambiguous East Asian width (Greek alpha here) take two
+// columns only on an East Asian terminal, which the process tells from the
+// character type of its locale (LC_CTYPE here; the texts stay English).
+TEST_F(Terminal, AmbiguousCharactersAreWideOnlyUnderAnEastAsianLocale) {
+  std::string alphas;
+  for (int k = 0; k < 5; ++k) alphas += "\xce\xb1";  // U+03B1: 5 columns, or 10 on an East Asian terminal
+  const nlohmann::json page = {
+      {"first", {{"href", emu_->base_url() + "/v1/locations?limit=50&version=2020-03-31"}}},
+      {"limit", 50},
+      {"total_count", 2},
+      {"locations",
+       {{{"name", alphas}, {"type", "region"}, {"billing_location", "us"}},
+        {{"name", "abcdefghij"}, {"type", "region"}, {"billing_location", "eu"}}}}};
+  struct Case {
+    const char* ctype;
+    size_t alpha_padding;  // blanks after the alphas: the column is 10 wide ("abcdefghij")
+  };
+  const Case cases[] = {{"en_US.UTF-8", 5 + 3}, {"ja_JP.UTF-8", 0 + 3}, {"zh_TW.UTF-8", 0 + 3}, {"C", 5 + 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ctype);
+    emu_->QueueFault({{"method", "GET"}, {"path", "/v1/locations"}, {"status", 200}, {"text", page.dump()}});
+    const auto r = home_.Run({"locations"}, "", {{"LC_CTYPE", c.ctype}});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nLocation     Location Type   Billing Location   \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n" + alphas + std::string(c.alpha_padding, ' ') + "region          us   \n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nabcdefghij   region          eu   \n"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
