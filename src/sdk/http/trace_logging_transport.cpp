@@ -16,6 +16,9 @@ trace::HeaderList Fields(const base::http::Headers& headers) {
 
 base::Result<base::http::Response> TraceLoggingTransport::RoundTrip(const base::http::Request& request) {
   const std::shared_ptr<trace::Printer> printer = printer_ ? printer_ : trace::Logger();
+  // Trace off: the dumps would be rendered and masked only to be discarded,
+  // which costs more than reading a large answer.
+  if (dynamic_cast<const trace::NullLogger*>(printer.get()) != nullptr) return inner_->RoundTrip(request);
   const auto start = trace::Clock::now();
   trace::TraceRequest(*printer, trace::RequestDump{request.method, request.url, Fields(request.headers), request.body,
                                                    nullptr},
