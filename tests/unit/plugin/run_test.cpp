@@ -15,19 +15,14 @@
 #include "sdk/terminal/color.h"
 #include "sdk/terminal/ui.h"
 #include "sdk/trace/printer.h"
+#include "unit/support/trace_capture.h"
 #include "unit/configuration/test_support.h"
 
 namespace {
 
 using base::cli::ExitError;
 
-class TraceCapture : public sdk::trace::Printer {
- public:
-  void PrintArgs(base::ArgSpan args) override { text += base::Concat(args); }
-  void PrintfArgs(std::string_view f, base::ArgSpan args) override { text += base::Format(f, args); }
-  void PrintlnArgs(base::ArgSpan args) override { text += base::ConcatLine(args); }
-  std::string text;
-};
+using test_support::TraceCapture;
 
 class ActionGuard : public ::testing::Test {
  protected:

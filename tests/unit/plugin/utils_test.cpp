@@ -10,19 +10,13 @@
 #include "sdk/terminal/color.h"
 #include "sdk/terminal/ui.h"
 #include "sdk/trace/printer.h"
+#include "unit/support/trace_capture.h"
 
 namespace {
 
 using namespace plugin;
 
-// Captures the trace for one test.
-class TraceCapture : public sdk::trace::Printer {
- public:
-  void PrintArgs(base::ArgSpan args) override { text += base::Concat(args); }
-  void PrintfArgs(std::string_view f, base::ArgSpan args) override { text += base::Format(f, args); }
-  void PrintlnArgs(base::ArgSpan args) override { text += base::ConcatLine(args); }
-  std::string text;
-};
+using test_support::TraceCapture;
 
 struct UtilsTest : ::testing::Test {
   void SetUp() override {
