@@ -39,6 +39,13 @@ TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
   ASSERT_EQ(ldd.status, 0) << ldd.err;
   EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find("libcurl"), std::string::npos) << ldd.out;
+#ifndef __SANITIZE_ADDRESS__
+  // Every library loaded at start costs start-up time; the release build
+  // needs the C library alone (libstdc++, libgcc and libm are linked in).
+  for (const char* lib : {"libstdc++", "libgcc_s", "libm.so", "libz", "libre2"}) {
+    EXPECT_EQ(ldd.out.find(lib), std::string::npos) << lib << " in\n" << ldd.out;
+  }
+#endif
 
   // The loader's own account of a run that never touches the network.
   testsupport::ProcessOptions options;
