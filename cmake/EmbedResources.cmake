@@ -1,8 +1,8 @@
 # Embeds the message catalogues into oxcore.
 #
 # Every resources/i18n/plugin/*.all.json and resources/i18n/sdk/*.all.json is
-# gzip-compressed at build time and written as a byte table into one
-# generated C++ source per module (plug-in and SDK). A changed catalogue
+# written as a byte table into one generated C++ source per module (plug-in
+# and SDK). A changed catalogue
 # regenerates its module's source; an added or removed catalogue re-runs the
 # configure step (the globs below are CONFIGURE_DEPENDS).
 #
@@ -25,7 +25,6 @@ function(ox_embed_catalogues module namespace prefix dir)
             "-DOX_PREFIX=${prefix}"
             "-DOX_FILES=${files_arg}"
             "-DOX_OUTPUT=${out}"
-            "-DOX_WORK_DIR=${OX_EMBED_OUT_DIR}/${module}"
             -P ${OX_EMBED_GENERATOR}
     DEPENDS ${files} ${OX_EMBED_GENERATOR}
     COMMENT "Embedding ${module} message catalogues"

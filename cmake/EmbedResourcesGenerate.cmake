@@ -1,35 +1,25 @@
-# Script mode (cmake -P): gzip each catalogue and write the module's byte
-# table as C++. Inputs:
+# Script mode (cmake -P): write the module's catalogues as a byte table in
+# C++, each file's bytes as they are. Inputs:
 #   OX_NAMESPACE  C++ namespace of the table (plugin::resources, sdk::resources)
 #   OX_PREFIX     resource name prefix ("plugin/i18n/resources")
 #   OX_FILES      catalogue files, separated by "|"
 #   OX_OUTPUT     the generated source
-#   OX_WORK_DIR   scratch directory for the compressed files
 
 string(REPLACE "|" ";" files "${OX_FILES}")
-file(MAKE_DIRECTORY ${OX_WORK_DIR})
 
 set(arrays "")
 set(entries "")
 set(index 0)
 foreach(file IN LISTS files)
   get_filename_component(base ${file} NAME)
-  set(gz ${OX_WORK_DIR}/${base}.gz)
-  file(REMOVE ${gz})
-  file(ARCHIVE_CREATE OUTPUT ${gz} PATHS ${file} FORMAT raw COMPRESSION GZip)
-  file(READ ${gz} hex HEX)
-  # Zero the header's modification time (bytes 4 to 7) so that the same
-  # catalogue always gives the same bytes.
+  file(READ ${file} hex HEX)
   string(LENGTH "${hex}" len)
-  string(SUBSTRING "${hex}" 0 8 head)
-  string(SUBSTRING "${hex}" 16 -1 tail)
-  set(hex "${head}00000000${tail}")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   # Twenty bytes a line.
   string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){20})" "\\1\n    " bytes "${bytes}")
   math(EXPR size "${len} / 2")
   string(APPEND arrays "// ${base}\nconst unsigned char kAsset${index}[${size}] = {\n    ${bytes}\n};\n\n")
-  string(APPEND entries "    {\"${OX_PREFIX}/${base}\", kAsset${index}, sizeof(kAsset${index})},\n")
+  string(APPEND entries "    {\"${OX_PREFIX}/${base}\", kAsset${index}, sizeof(kAsset${index}), sdk::resources::Storage::kPlain},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 

@@ -107,7 +107,9 @@ base::Result<std::string> ReadAsset(const EmbeddedTable& table, const std::strin
   for (std::size_t i = 0; i < table.count; ++i) {
     const EmbeddedFile& f = table.files[i];
     if (f.name == nullptr || canonical != f.name) continue;
-    auto bytes = bindataRead(std::string_view(reinterpret_cast<const char*>(f.data), f.size), canonical);
+    const std::string_view stored(reinterpret_cast<const char*>(f.data), f.size);
+    if (f.storage == Storage::kPlain) return std::string(stored);
+    auto bytes = bindataRead(stored, canonical);
     if (!bytes) return base::MakeError("Asset " + name + " can't read by error: " + bytes.error()->Message());
     return bytes;
   }

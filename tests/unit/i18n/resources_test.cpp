@@ -1,5 +1,6 @@
 // The embedded catalogues: byte-exact copies of the files in the source tree,
-// looked up by name, decompressed on demand, with readable errors.
+// looked up by name; gzip-stored files decompressed on demand, with readable
+// errors.
 #include "plugin/resources/resources.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,34 @@ TEST(Resources, DamagedDataIsAnErrorNotACrash) {
                 "Asset x\\fr_FR.all.json can't read by error: Read \"x/fr_FR.all.json\": " + c.why);
     }
   }
+}
+
+TEST(Resources, PlainAndGzipStorageReadAlike) {
+  const std::string text = "[{\"id\":\"a\",\"translation\":\"\u00e9\\n\"}]";
+  const std::string gz = Gzip(text);
+  // A plain file's bytes come back as they are, even bytes that would not
+  // decompress; only the named file is read.
+  const std::string not_gzip = "\x1f\x8b not really gzip";
+  using sdk::resources::Storage;
+  const sdk::resources::EmbeddedFile files[] = {
+      {"x/de_DE.all.json", reinterpret_cast<const unsigned char*>(gz.data()), gz.size(), Storage::kGzip},
+      {"x/en_US.all.json", reinterpret_cast<const unsigned char*>(text.data()), text.size(), Storage::kPlain},
+      {"x/fr_FR.all.json", reinterpret_cast<const unsigned char*>(not_gzip.data()), not_gzip.size(), Storage::kPlain},
+      {"x/it_IT.all.json", reinterpret_cast<const unsigned char*>(text.data()), text.size(), Storage::kGzip},
+  };
+  const sdk::resources::EmbeddedTable table{files, 4};
+  for (const char* name : {"x/de_DE.all.json", "x/en_US.all.json"}) {
+    auto r = sdk::resources::ReadAsset(table, name);
+    ASSERT_TRUE(r) << name << ": " << r.error()->Message();
+    EXPECT_EQ(*r, text) << name;
+  }
+  auto plain = sdk::resources::ReadAsset(table, "x/fr_FR.all.json");
+  ASSERT_TRUE(plain) << plain.error()->Message();
+  EXPECT_EQ(*plain, not_gzip);
+  auto broken = sdk::resources::ReadAsset(table, "x/it_IT.all.json");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error()->Message(),
+            "Asset x/it_IT.all.json can't read by error: Read \"x/it_IT.all.json\": gzip: invalid header");
 }
 
 }  // namespace
