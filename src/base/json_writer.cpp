@@ -11,6 +11,17 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
+// The ASCII bytes from the space up that are written as they are: all but
+// the quote, the backslash and the characters escaped for HTML (<, >, &).
+constexpr auto kPlain = [] {
+  struct Table {
+    bool set[256] = {};
+    constexpr bool operator[](unsigned char c) const { return set[c]; }
+  } t;
+  for (int c = 0x20; c < 0x80; ++c) t.set[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return t;
+}();
+
 void AppendU(std::string& out, unsigned cp) {
   out += "\\u";
   out += kHex[(cp >> 12) & 0xF];
@@ -23,9 +34,18 @@ void AppendU(std::string& out, unsigned cp) {
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size() + 2);
   out += '"';
   size_t i = 0;
   while (i < s.size()) {
+    // The run of printable ASCII that needs no escape, copied in one piece.
+    size_t run = i;
+    while (run < s.size() && kPlain[static_cast<unsigned char>(s[run])]) ++run;
+    if (run != i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {

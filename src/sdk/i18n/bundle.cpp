@@ -13,20 +13,31 @@ base::ErrorPtr Bundle::ParseTranslationFileBytes(std::string_view file_name, std
   auto entries = ReadCatalogue(bytes);
   if (!entries) return entries.error();
   std::unique_lock lock(mu_);
-  for (const auto& [id, translation] : *entries) AddLocked(tag, id, translation);
+  const Targets targets = TargetsLocked(tag);
+  for (auto& [id, translation] : *entries) AddLocked(targets, std::move(id), std::move(translation));
   return nullptr;
 }
 
 void Bundle::AddTranslation(const std::string& tag, const std::string& id, const std::string& translation) {
   std::unique_lock lock(mu_);
-  AddLocked(tag, id, translation);
+  AddLocked(TargetsLocked(tag), id, translation);
 }
 
-void Bundle::AddLocked(const std::string& tag, const std::string& id, const std::string& translation) {
-  Messages& messages = translations_[tag];
-  auto [it, inserted] = messages.try_emplace(id, translation);
-  if (!inserted && !translation.empty()) it->second = translation;
-  for (const auto& parent : language::Parents(tag)) fallback_[parent][id] = it->second;
+Bundle::Targets Bundle::TargetsLocked(const std::string& tag) {
+  Targets targets{&translations_[tag], {}};
+  for (const auto& parent : language::Parents(tag)) targets.prefixes.push_back(&fallback_[parent]);
+  return targets;
+}
+
+void Bundle::AddLocked(const Targets& targets, std::string id, std::string translation) {
+  Messages& messages = *targets.own;
+  auto it = messages.find(id);
+  if (it == messages.end()) {
+    it = messages.emplace(std::move(id), std::move(translation)).first;
+  } else if (!translation.empty()) {
+    it->second = std::move(translation);
+  }
+  for (Messages* prefix : targets.prefixes) (*prefix)[it->first] = it->second;
 }
 
 const Bundle::Messages* Bundle::MessagesFor(const std::string& tag) const {

@@ -59,9 +59,16 @@ class Bundle {
 
  private:
   using Messages = std::map<std::string, std::string, std::less<>>;
-  // Both under a held lock.
+  // Where a translation for a tag goes: the tag's own map and the map of
+  // each of its prefixes.
+  struct Targets {
+    Messages* own;
+    std::vector<Messages*> prefixes;
+  };
+  // All three under a held lock.
   const Messages* MessagesFor(const std::string& tag) const;
-  void AddLocked(const std::string& tag, const std::string& id, const std::string& translation);
+  Targets TargetsLocked(const std::string& tag);
+  void AddLocked(const Targets& targets, std::string id, std::string translation);
 
   mutable std::shared_mutex mu_;
   std::map<std::string, Messages, std::less<>> translations_;

@@ -45,6 +45,11 @@ TEST(JsonWriter, EscapesLikeTheHostAndServiceEncoders) {
       {"\xc3", R"("\ufffd")"},
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // a UTF-16 surrogate is not valid UTF-8
       {"\x7f", "\"\x7f\""},
+      // Plain runs on either side of each escape, and none at all.
+      {"", R"("")"},
+      {"just plain text, 100% ASCII", R"("just plain text, 100% ASCII")"},
+      {std::string("a\0b", 3), R"("a\u0000b")"},
+      {"x\x7f" "y<z\"\xc3\xa9" "end", "\"x\x7f" "y\\u003cz\\\"\xc3\xa9" "end\""},
   };
   for (const auto& c : cases) EXPECT_EQ(base::json::Quote(c.in), c.want) << c.in;
 }
