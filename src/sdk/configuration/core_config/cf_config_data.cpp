@@ -55,7 +55,10 @@ base::ErrorPtr CFConfigData::Unmarshal(std::string_view bytes) {
     d.String("MinCLIVersion", MinCLIVersion).String("MinRecommendedCLIVersion", MinRecommendedCLIVersion);
   });
   if (err) return err;
-  if (ConfigVersion == kCFConfigVersion) return raw.Unmarshal(bytes);
+  if (ConfigVersion == kCFConfigVersion) {
+    raw.UnmarshalLater(bytes);
+    return nullptr;
+  }
   // Another version's layout is not ours to interpret: read as empty.
   *this = CFConfigData{};
   return nullptr;

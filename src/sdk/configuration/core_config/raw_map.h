@@ -4,6 +4,7 @@
 // survive a token renewal.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,17 +23,26 @@ class RawMap : public configuration::DataInterface {
   // text they were written in, so Marshal gives them back unchanged, however
   // large or precise.
   base::ErrorPtr Unmarshal(std::string_view bytes) override;
+  // The same for bytes the caller has just read without error as a JSON
+  // object or null: they are kept and only read into the map when the map
+  // is first used, which most runs never do (only saves use it). Like every
+  // other member, not for concurrent use; the store calls the map under its
+  // write lock.
+  void UnmarshalLater(std::string_view bytes);
 
   // Sets key to a text, dropping members whose key differs from it only in
   // letter case (a reader would otherwise see whichever sorts last).
   void SetString(const std::string& key, const std::string& value);
-  void Clear() { members_ = base::json::Value::object(); }
+  void Clear();
 
-  const base::json::Value& Members() const { return members_; }
-  bool Empty() const { return members_.empty(); }
+  const base::json::Value& Members() const;
+  bool Empty() const { return Members().empty(); }
 
  private:
-  base::json::Value members_ = base::json::Value::object();
+  void readPending() const;
+
+  mutable base::json::Value members_ = base::json::Value::object();
+  mutable std::optional<std::string> pending_;
 };
 
 }  // namespace sdk::core_config

@@ -60,7 +60,8 @@ base::ErrorPtr ZORVConfigData::Unmarshal(std::string_view bytes) {
     d.Duration("UpdateNotificationInterval", UpdateNotificationInterval);
   });
   if (err) return err;
-  return raw.Unmarshal(bytes);
+  raw.UnmarshalLater(bytes);
+  return nullptr;
 }
 
 }  // namespace sdk::core_config
