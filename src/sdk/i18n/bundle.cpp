@@ -1,5 +1,6 @@
 #include "sdk/i18n/bundle.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "sdk/i18n/catalogue_reader.h"
@@ -13,56 +14,75 @@ base::ErrorPtr Bundle::ParseTranslationFileBytes(std::string_view file_name, std
   auto entries = ReadCatalogue(bytes);
   if (!entries) return entries.error();
   std::unique_lock lock(mu_);
-  const Targets targets = TargetsLocked(tag);
-  for (auto& [id, translation] : *entries) AddLocked(targets, std::move(id), std::move(translation));
+  Language& language = LanguageLocked(tag);
+  for (auto& [id, translation] : *entries) AddLocked(language, std::move(id), std::move(translation));
   return nullptr;
 }
 
 void Bundle::AddTranslation(const std::string& tag, const std::string& id, const std::string& translation) {
   std::unique_lock lock(mu_);
-  AddLocked(TargetsLocked(tag), id, translation);
+  AddLocked(LanguageLocked(tag), id, translation);
 }
 
-Bundle::Targets Bundle::TargetsLocked(const std::string& tag) {
-  Targets targets{&translations_[tag], {}};
-  for (const auto& parent : language::Parents(tag)) targets.prefixes.push_back(&fallback_[parent]);
-  return targets;
+Bundle::Language& Bundle::LanguageLocked(const std::string& tag) {
+  auto [it, inserted] = translations_.try_emplace(tag);
+  if (inserted) it->second.prefixes = language::Parents(tag);
+  return it->second;
 }
 
-void Bundle::AddLocked(const Targets& targets, std::string id, std::string translation) {
-  Messages& messages = *targets.own;
+void Bundle::AddLocked(Language& language, std::string id, std::string translation) {
+  Messages& messages = language.messages;
   auto it = messages.find(id);
   if (it == messages.end()) {
-    it = messages.emplace(std::move(id), std::move(translation)).first;
+    it = messages.emplace(std::move(id), Entry{std::move(translation), 0}).first;
   } else if (!translation.empty()) {
-    it->second = std::move(translation);
+    it->second.text = std::move(translation);
   }
-  for (Messages* prefix : targets.prefixes) (*prefix)[it->first] = it->second;
+  // Even a load that keeps the old text makes this language the last to
+  // have loaded the id, which is what a lookup through a prefix answers.
+  it->second.loaded = ++loads_;
 }
 
-const Bundle::Messages* Bundle::MessagesFor(const std::string& tag) const {
+bool Bundle::IsPrefixOf(const Language& language, std::string_view tag) {
+  return std::find(language.prefixes.begin(), language.prefixes.end(), tag) != language.prefixes.end();
+}
+
+bool Bundle::HasMessagesLocked(const std::string& tag) const {
   const auto own = translations_.find(tag);
-  if (own != translations_.end() && !own->second.empty()) return &own->second;
-  const auto parent = fallback_.find(tag);
-  if (parent != fallback_.end() && !parent->second.empty()) return &parent->second;
-  return nullptr;
+  if (own != translations_.end() && !own->second.messages.empty()) return true;
+  for (const auto& [other, language] : translations_) {
+    if (!language.messages.empty() && IsPrefixOf(language, tag)) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> Bundle::Lookup(const std::string& tag, const std::string& id) const {
   std::shared_lock lock(mu_);
-  const Messages* messages = MessagesFor(tag);
-  if (messages == nullptr) return std::nullopt;
-  const auto it = messages->find(id);
-  if (it == messages->end()) return std::nullopt;
-  return it->second;
+  const auto own = translations_.find(tag);
+  if (own != translations_.end() && !own->second.messages.empty()) {
+    const auto it = own->second.messages.find(id);
+    if (it == own->second.messages.end()) return std::nullopt;
+    return it->second.text;
+  }
+  // The tag as a prefix: the text of whichever language under it loaded the
+  // id last.
+  const Entry* latest = nullptr;
+  for (const auto& [other, language] : translations_) {
+    if (!IsPrefixOf(language, tag)) continue;
+    const auto it = language.messages.find(id);
+    if (it != language.messages.end() && (latest == nullptr || it->second.loaded > latest->loaded)) {
+      latest = &it->second;
+    }
+  }
+  if (latest == nullptr) return std::nullopt;
+  return latest->text;
 }
 
 base::Result<TranslateFunc> Bundle::Tfunc(std::string_view tag_text) const {
   std::string tag = language::NormalizeTag(tag_text);
   {
     std::shared_lock lock(mu_);
-    if (MessagesFor(tag) == nullptr)
-      return base::MakeError("no translations found for language \"" + tag + "\"");
+    if (!HasMessagesLocked(tag)) return base::MakeError("no translations found for language \"" + tag + "\"");
   }
   return TranslateFunc([this, tag = std::move(tag)](const std::string& id, const Args* args) {
     return Translate(id, Lookup(tag, id), args);
@@ -72,8 +92,8 @@ base::Result<TranslateFunc> Bundle::Tfunc(std::string_view tag_text) const {
 std::vector<std::string> Bundle::LanguageTags() const {
   std::shared_lock lock(mu_);
   std::vector<std::string> tags;
-  for (const auto& [tag, messages] : translations_) {
-    if (!messages.empty()) tags.push_back(tag);
+  for (const auto& [tag, language] : translations_) {
+    if (!language.messages.empty()) tags.push_back(tag);
   }
   return tags;
 }
@@ -81,7 +101,7 @@ std::vector<std::string> Bundle::LanguageTags() const {
 void Bundle::Clear() {
   std::unique_lock lock(mu_);
   translations_.clear();
-  fallback_.clear();
+  loads_ = 0;
 }
 
 Bundle& DefaultBundle() {

@@ -12,6 +12,7 @@
 // the plug-in's, say) changes what an earlier-bound function answers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,21 +59,25 @@ class Bundle {
   void Clear();
 
  private:
-  using Messages = std::map<std::string, std::string, std::less<>>;
-  // Where a translation for a tag goes: the tag's own map and the map of
-  // each of its prefixes.
-  struct Targets {
-    Messages* own;
-    std::vector<Messages*> prefixes;
+  // A translation and when it was loaded (a count of loads, ascending).
+  struct Entry {
+    std::string text;
+    uint64_t loaded = 0;
   };
-  // All three under a held lock.
-  const Messages* MessagesFor(const std::string& tag) const;
-  Targets TargetsLocked(const std::string& tag);
-  void AddLocked(const Targets& targets, std::string id, std::string translation);
+  using Messages = std::map<std::string, Entry, std::less<>>;
+  struct Language {
+    Messages messages;
+    std::vector<std::string> prefixes;  // "fr" for "fr-fr"
+  };
+  static bool IsPrefixOf(const Language& language, std::string_view tag);
+  // The rest under a held lock.
+  Language& LanguageLocked(const std::string& tag);
+  void AddLocked(Language& language, std::string id, std::string translation);
+  bool HasMessagesLocked(const std::string& tag) const;
 
   mutable std::shared_mutex mu_;
-  std::map<std::string, Messages, std::less<>> translations_;
-  std::map<std::string, Messages, std::less<>> fallback_;
+  std::map<std::string, Language, std::less<>> translations_;
+  uint64_t loads_ = 0;
 };
 
 // The process's store. Never destroyed, so translation functions stay valid

@@ -59,6 +59,11 @@ TEST(CatalogueStore, PrefixesReachTheLastLoadedLanguage) {
   ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hant.all.json", Catalogue({{"Hello", "妳好"}})), nullptr);
   EXPECT_EQ(Tr(b, "zh", "Hello"), "妳好");  // the later load wins for the prefix
   EXPECT_EQ(Tr(b, "zh", "Bye"), "再见");    // an id only zh-hans has stays reachable
+  // A reload with an empty text keeps the language's own text, yet makes it
+  // the last to have loaded the id.
+  ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hans.all.json", Catalogue({{"Hello", ""}})), nullptr);
+  EXPECT_EQ(Tr(b, "zh", "Hello"), "你好");
+  EXPECT_EQ(Tr(b, "zh-hant", "Hello"), "妳好");
   // A tag with its own map never falls back to the prefix's.
   EXPECT_EQ(Tr(b, "zh-hant", "Bye"), "Bye");
   // Binding fails only when the store holds nothing for the tag, nor through it as a prefix.
