@@ -96,6 +96,17 @@ class CatalogueReader : public nlohmann::json_sax<nlohmann::json> {
   std::string translation_;
 };
 
+// The bytes a catalogue text holds as they are: ASCII from the space up,
+// except the quote and the backslash.
+constexpr auto kPlain = [] {
+  struct Table {
+    bool set[256] = {};
+    constexpr bool operator[](unsigned char c) const { return set[c]; }
+  } t;
+  for (int c = 0x20; c < 0x80; ++c) t.set[c] = c != '"' && c != '\\';
+  return t;
+}();
+
 // The direct scan. Accepts only: white space, "[", objects whose members are
 // exactly "id" and "translation" (each once, any order) with text values,
 // "," and "]". Texts must be valid UTF-8 without control characters; escapes
@@ -152,11 +163,7 @@ class Scanner {
     for (;;) {
       // Copy the plain run up to the next quote, backslash, control or non-ASCII byte.
       size_t run = i_;
-      while (run < s_.size()) {
-        const auto c = static_cast<unsigned char>(s_[run]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++run;
-      }
+      while (run < s_.size() && kPlain[static_cast<unsigned char>(s_[run])]) ++run;
       out.append(s_, i_, run - i_);
       i_ = run;
       if (i_ >= s_.size()) return false;
