@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/utf8.h"
@@ -154,6 +156,19 @@ size_t StringWidth(std::string_view s, bool east_asian) {
   size_t width = 0;
   size_t i = 0;
   while (i < s.size()) {
+    // Eight printable ASCII characters at a time (no byte with the high bit
+    // set, below U+0020 or equal to U+007F): one column each.
+    while (s.size() - i >= 8) {
+      constexpr uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr uint64_t kHighs = 0x8080808080808080ULL;
+      uint64_t x;
+      std::memcpy(&x, s.data() + i, sizeof x);
+      const uint64_t del = x ^ (kOnes * 0x7F);
+      if (((x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) | ((del - kOnes) & ~del & kHighs)) != 0) break;
+      width += 8;
+      i += 8;
+    }
+    if (i == s.size()) break;
     const auto b = static_cast<unsigned char>(s[i]);
     if (b >= 0x20 && b < 0x7F) {  // printable ASCII, the common case
       ++width;

@@ -18,12 +18,19 @@ std::string EscapeForTerminal(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (Plain(b) || b == '\n') {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
+    // The run of bytes that stay as they are, copied in one piece.
+    size_t end = i;
+    while (end < text.size()) {
+      const auto c = static_cast<unsigned char>(text[end]);
+      if (!Plain(c) && c != '\n') break;
+      ++end;
     }
+    if (end != i) {
+      out.append(text.data() + i, end - i);
+      i = end;
+      if (i == text.size()) break;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {  // C0 control or DEL
       out += "\\x";
       out += kHex[b >> 4];
@@ -42,7 +49,7 @@ std::string EscapeForTerminal(std::string_view text) {
       out += kHex[cp & 0xF];
       i += len;
     } else {
-      out.append(text.substr(i, len));
+      out.append(text.data() + i, len);
       i += len;
     }
   }

@@ -1,8 +1,93 @@
+#include <time.h>
+
+#include <cstdint>
+
 #include "base/rfc3339.h"
 #include "plugin/utils/utils.h"
 #include "sdk/trace/printer.h"
 
 namespace plugin::utils {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// n decimal digits of v, with leading zeros.
+void AppendDigits(std::string& out, uint32_t v, int n) {
+  char buf[10];
+  for (int k = n - 1; k >= 0; --k) {
+    buf[k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  out.append(buf, static_cast<size_t>(n));
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+int32_t LocalOffset(int64_t unix_seconds) {
+  const auto t = static_cast<time_t>(unix_seconds);
+  struct tm tm {};
+  if (::localtime_r(&t, &tm) == nullptr) return 0;
+  return static_cast<int32_t>(tm.tm_gmtoff);
+}
+
+// The local display form of a UTC time (see HumanizeDate), written
+// directly; false when the local year has no four-digit form or the offset
+// no two-digit hours, which the general formatter then handles.
+bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
+  const int32_t off = LocalOffset(t.unix_seconds);
+  const int64_t local = t.unix_seconds + off;
+  int64_t days = local / kSecondsPerDay;
+  int64_t secs = local % kSecondsPerDay;
+  if (secs < 0) {
+    secs += kSecondsPerDay;
+    --days;
+  }
+  int64_t y;
+  unsigned m, d;
+  CivilFromDays(days, y, m, d);
+  const int32_t abs_off = off < 0 ? -off : off;
+  if (y < 0 || y > 9999 || abs_off / 3600 > 99) return false;
+  out.reserve(32);
+  AppendDigits(out, static_cast<uint32_t>(y), 4);
+  out += '-';
+  AppendDigits(out, m, 2);
+  out += '-';
+  AppendDigits(out, d, 2);
+  out += 'T';
+  AppendDigits(out, static_cast<uint32_t>(secs / 3600), 2);
+  out += ':';
+  AppendDigits(out, static_cast<uint32_t>((secs / 60) % 60), 2);
+  out += ':';
+  AppendDigits(out, static_cast<uint32_t>(secs % 60), 2);
+  uint32_t millis = static_cast<uint32_t>(t.nanos / 1000000);
+  if (millis != 0) {
+    int digits = 3;
+    while (millis % 10 == 0) {
+      millis /= 10;
+      --digits;
+    }
+    out += '.';
+    AppendDigits(out, millis, digits);
+  }
+  out += off < 0 ? '-' : '+';
+  AppendDigits(out, static_cast<uint32_t>(abs_off / 3600), 2);
+  out += ':';
+  AppendDigits(out, static_cast<uint32_t>((abs_off / 60) % 60), 2);
+  return true;
+}
+
+}  // namespace
 
 std::string HumanizeDate(const std::string& timestamp) {
   if (timestamp == "1970-01-01T00:00:00.000Z") return "-";
@@ -12,6 +97,22 @@ std::string HumanizeDate(const std::string& timestamp) {
     return timestamp;
   }
   return base::rfc3339::FormatLocalHuman(t.value());
+}
+
+std::string HumanizeDate(const models::DateTime& created) {
+  // The written form of a time in UTC with a four-digit year reads back as
+  // the same second and milliseconds, so such a time is shown without the
+  // round trip through its text; every other time takes that route.
+  static const int64_t kFirst = base::rfc3339::DaysFromCivil(0, 1, 1) * kSecondsPerDay;
+  static const int64_t kEnd = base::rfc3339::DaysFromCivil(10000, 1, 1) * kSecondsPerDay;
+  const auto& t = created.Time();
+  if (!t || t->offset_seconds != 0 || t->unix_seconds < kFirst || t->unix_seconds >= kEnd) {
+    return HumanizeDate(created.String());
+  }
+  if (t->unix_seconds == 0 && t->nanos < 1000000) return "-";
+  std::string out;
+  if (FormatLocal(*t, out)) return out;
+  return HumanizeDate(created.String());
 }
 
 }  // namespace plugin::utils

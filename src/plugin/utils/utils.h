@@ -9,6 +9,7 @@
 #include "base/cli/app.h"
 #include "base/error.h"
 #include "base/json_writer.h"
+#include "models/date_time.h"
 #include "sdk/terminal/ui.h"
 
 namespace plugin::utils {
@@ -30,6 +31,8 @@ std::string GetNext(const std::optional<std::string>& href);
 
 // The display form of a creation time in the local zone; "-" for the epoch.
 std::string HumanizeDate(const std::string& timestamp);
+// The same for a record's date-time: HumanizeDate of its written form.
+std::string HumanizeDate(const models::DateTime& created);
 
 std::string GetNetworkId(const base::cli::Context& c);
 std::string GetResourceGroupID(const base::cli::Context& c);

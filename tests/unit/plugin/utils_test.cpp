@@ -147,6 +147,45 @@ TEST(HumanizeDate, LocalTimeWithOffset) {
   ::tzset();
 }
 
+// The display form of a record's date-time is the display form of its
+// written text, also at the edges: unset, the epoch (and less than a
+// millisecond after it), offsets other than Z, and local years that leave
+// the four-digit range.
+TEST(HumanizeDate, OfADateTimeIsThatOfItsWrittenForm) {
+  const char* const texts[] = {
+      "",
+      "2020-03-31T10:00:00.000Z",
+      "2020-03-31T10:00:00.5Z",
+      "2020-03-31T10:00:00.120Z",
+      "2020-03-31T10:00:00.123456789Z",
+      "1970-01-01T00:00:00Z",
+      "1970-01-01T00:00:00.0004Z",
+      "1970-01-01T00:00:00.001Z",
+      "1969-12-31T23:59:59.999Z",
+      "2020-03-31T10:00:00.000+05:30",
+      "2020-03-31T10:00:00-00:00",
+      "0000-01-01T00:00:00Z",
+      "0000-01-01T00:00:00+01:00",
+      "9999-12-31T23:59:59.999Z",
+      "2020-02-29T23:30:00Z",
+  };
+  for (const char* tz : {"UTC", "Asia/Tokyo", "America/New_York", "Asia/Kolkata", "Pacific/Kiritimati"}) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    {
+      const models::DateTime unset;
+      EXPECT_EQ(utils::HumanizeDate(unset), utils::HumanizeDate(unset.String())) << tz;
+    }
+    for (const char* text : texts) {
+      auto t = models::DateTime::Parse(text);
+      ASSERT_TRUE(t.ok()) << text;
+      EXPECT_EQ(utils::HumanizeDate(t.value()), utils::HumanizeDate(t->String())) << tz << " " << text;
+    }
+  }
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+}
+
 // A parsed command line for the flag readers.
 struct Parsed {
   explicit Parsed(std::vector<std::string> args) : set(Flags()) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sdk/terminal/color.h"
 
@@ -138,6 +140,43 @@ TEST_F(TableTest, ShortAndLongRows) {
                             std::string("a    \n") +  //
                             "b    n      \n" +        //
                             "c    name   ok   extra   more   \n");
+}
+
+// Cells measured once when added must pad exactly as measuring them at
+// print time would: colour sequences not counted, a cut-off sequence
+// counted byte by byte, wide and combining characters by their columns;
+// rows handed over and rows copied print alike.
+TEST_F(TableTest, CellsWithSequencesAndWideCharactersInBothColourModes) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"\x1b[31mred\x1b[0m", "\xe4\xb8\xad\xe6\x96\x87", "x"},  // 3 columns, 4 columns
+      {"a\x1b[3", "e\xcc\x81", "y"},                              // 4 (ESC, [ and 3 count), 1
+      {"", "multi\nline", "z"},
+  };
+  auto expected = [](bool colour) {
+    auto bold = [&](const std::string& s) { return colour ? "\x1b[1m" + s + "\x1b[0m" : s; };
+    auto cyan = [&](const std::string& s) { return colour ? Cyan(s) : s; };
+    return bold("K") + Spaces(3 + 3) + bold("V") + Spaces(4 + 3) + bold("W") + Spaces(3) + "\n" +
+           cyan("\x1b[31mred\x1b[0m") + Spaces(1 + 3) + "\xe4\xb8\xad\xe6\x96\x87" + Spaces(1 + 3) + "x   \n" +
+           cyan("a\x1b[3") + Spaces(3) + "e\xcc\x81" + Spaces(4 + 3) + "y   \n" +  //
+           cyan("") + Spaces(4 + 3) + "multi" + Spaces(3) + "z   \n" +               //
+           cyan("") + Spaces(4 + 3) + "line" + Spaces(1 + 3) + Spaces(3) + "\n";
+  };
+  for (const bool colour : {false, true}) {
+    for (const bool moved : {false, true}) {
+      Colour(colour);
+      StringWriter out;
+      auto t = NewTable(out, {"K", "V", "W"});
+      for (auto row : rows) {
+        if (moved) {
+          t->Add(std::move(row));
+        } else {
+          t->Add(static_cast<const std::vector<std::string>&>(row));
+        }
+      }
+      t->Print();
+      EXPECT_EQ(out.str(), expected(colour)) << "colour " << colour << ", moved " << moved;
+    }
+  }
 }
 
 TEST_F(TableTest, UiTableWritesToItsOutput) {

@@ -202,7 +202,7 @@ void Gateway::print(const models::Gateway& gateway) {
   table->Add({l.gwName, utils::Shown(gateway.Name)});
   table->Add({l.gwRouting, gateway.Global ? "global" : "local"});
   table->Add({l.gwLocation, utils::Shown(gateway.Location)});
-  table->Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt.String())});
+  table->Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt)});
   table->Add({l.gwRsGrpID, gateway.ResourceGroup ? utils::Shown(gateway.ResourceGroup->ID) : std::string()});
   table->Add({l.gwStatus, utils::Shown(gateway.Status)});
   table->Print();
