@@ -1,9 +1,12 @@
 #include "base/json_reader.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "base/display_width.h"
+#include "base/utf8.h"
 
 namespace base::json {
 namespace {
@@ -91,6 +94,352 @@ Result<Value> Parse(std::string_view text, size_t max_depth) {
     return Make<SyntaxError>(CleanMessage(e.what()));
   }
 }
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hex digits at p (p + 4 <= end), or -1.
+int32_t Hex4(const char* p) {
+  int32_t v = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int d = HexDigit(p[k]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+uint64_t Load8(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// Whether none of the 8 bytes in x is a quote, a backslash, a control
+// character or a byte of a multi-byte sequence: bytes a string literal
+// takes as they are.
+bool PlainStringBytes(uint64_t x) {
+  const uint64_t quote = x ^ (kOnes * '"');
+  const uint64_t backslash = x ^ (kOnes * '\\');
+  const uint64_t found = (x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) | ((quote - kOnes) & ~quote & kHighs) |
+                         ((backslash - kOnes) & ~backslash & kHighs);
+  return found == 0;
+}
+
+// A recursive descent over the grammar the parser implements, refusing
+// what it refuses: control characters and ill-formed UTF-8 in strings,
+// unpaired surrogate escapes, leading zeros, trailing text.
+class Checker {
+ public:
+  Checker(std::string_view text, size_t max_depth)
+      : p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth) {}
+
+  bool Document() {
+    Space();
+    if (!Value(0)) return false;
+    Space();
+    return p_ == end_;
+  }
+
+ private:
+  void Space() {
+    while (p_ != end_ && IsSpace(*p_)) ++p_;
+  }
+
+  bool Value(size_t depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return Object(depth + 1);
+      case '[': return Array(depth + 1);
+      case '"': return String();
+      case 't': return Literal("true");
+      case 'f': return Literal("false");
+      case 'n': return Literal("null");
+      default: return Number();
+    }
+  }
+
+  bool Object(size_t depth) {
+    if (depth > max_depth_) return false;
+    ++p_;
+    Space();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      if (p_ == end_ || *p_ != '"' || !String()) return false;
+      Space();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      Space();
+      if (!Value(depth)) return false;
+      Space();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      Space();
+    }
+  }
+
+  bool Array(size_t depth) {
+    if (depth > max_depth_) return false;
+    ++p_;
+    Space();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      if (!Value(depth)) return false;
+      Space();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      Space();
+    }
+  }
+
+  bool String() {
+    ++p_;  // the opening quote
+    for (;;) {
+      while (end_ - p_ >= 8 && PlainStringBytes(Load8(p_))) p_ += 8;
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (!Escape()) return false;
+      } else if (c < 0x80) {
+        ++p_;
+      } else {
+        char32_t cp = 0;
+        const std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+        const size_t len = Utf8Sequence(rest, 0, cp);
+        if (len == 0) return false;
+        p_ += len;
+      }
+    }
+  }
+
+  bool Escape() {
+    ++p_;  // the backslash
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': ++p_; return true;
+      case 'u': break;
+      default: return false;
+    }
+    ++p_;
+    if (end_ - p_ < 4) return false;
+    const int32_t unit = Hex4(p_);
+    if (unit < 0) return false;
+    p_ += 4;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+    if (unit < 0xD800 || unit > 0xDBFF) return true;
+    // A high surrogate needs a low one right after it.
+    if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+    const int32_t low = Hex4(p_ + 2);
+    if (low < 0xDC00 || low > 0xDFFF) return false;
+    p_ += 6;
+    return true;
+  }
+
+  bool Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool Digits() {
+    const char* start = p_;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ != start;
+  }
+
+  bool Number() {
+    const char* start = p_;
+    if (*p_ == '-') ++p_;
+    if (p_ == end_) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else if (*p_ >= '1' && *p_ <= '9') {
+      Digits();
+    } else {
+      return false;
+    }
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      if (!Digits()) return false;
+    }
+    // An exponent can carry a number out of the double range, which the
+    // parser refuses; such numbers (and very long ones) are left to it.
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) return false;
+    return p_ - start <= 300;
+  }
+
+  const char* p_;
+  const char* end_;
+  size_t max_depth_;
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool Validate(std::string_view text, size_t max_depth) { return Checker(text, max_depth).Document(); }
+
+namespace raw {
+
+size_t SkipSpace(std::string_view text, size_t pos) {
+  while (pos < text.size() && IsSpace(text[pos])) ++pos;
+  return pos;
+}
+
+namespace {
+
+// The position just past the closing quote of the string literal that
+// opens at text[pos].
+size_t StringEnd(std::string_view text, size_t pos) {
+  size_t from = pos + 1;
+  while (from < text.size()) {
+    const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
+    if (quote == nullptr) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(quote) - text.data());
+    // Escaped when an odd number of backslashes stands before it.
+    size_t backslashes = 0;
+    while (at - backslashes - 1 > pos && text[at - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at + 1;
+    from = at + 1;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+size_t SkipValue(std::string_view text, size_t pos) {
+  pos = SkipSpace(text, pos);
+  if (pos >= text.size()) return text.size();
+  const char c = text[pos];
+  if (c == '"') return StringEnd(text, pos);
+  if (c == '{' || c == '[') {
+    size_t depth = 0;
+    while (pos < text.size()) {
+      switch (text[pos]) {
+        case '"':
+          pos = StringEnd(text, pos);
+          continue;
+        case '{':
+        case '[':
+          ++depth;
+          break;
+        case '}':
+        case ']':
+          if (--depth == 0) return pos + 1;
+          break;
+        default:
+          break;
+      }
+      ++pos;
+    }
+    return text.size();
+  }
+  // A number or a literal: up to the next delimiter.
+  while (pos < text.size() && text[pos] != ',' && text[pos] != '}' && text[pos] != ']' && !IsSpace(text[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+void Unescape(std::string_view literal, std::string& out) {
+  const std::string_view body = literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0);
+  if (body.find('\\') == std::string_view::npos) {
+    out.assign(body);
+    return;
+  }
+  out.clear();
+  out.reserve(body.size());
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c != '\\' || i + 1 >= body.size()) {
+      out += c;
+      continue;
+    }
+    const char e = body[++i];
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        if (body.size() - (i + 1) < 4) return;
+        const int32_t unit = Hex4(body.data() + i + 1);
+        i += 4;
+        if (unit < 0) break;
+        auto cp = static_cast<char32_t>(unit);
+        if (cp >= 0xD800 && cp <= 0xDBFF && body.size() - (i + 1) >= 6 && body[i + 1] == '\\' &&
+            body[i + 2] == 'u') {
+          const int32_t low = Hex4(body.data() + i + 3);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
+            i += 6;
+          }
+        }
+        AppendUtf8(out, cp);
+        break;
+      }
+      default: out += e; break;  // " \ /
+    }
+  }
+}
+
+}  // namespace raw
 
 const Value* FindMember(const Value& object, std::string_view name) {
   if (!object.is_object()) return nullptr;

@@ -33,6 +33,29 @@ Result<Value> Parse(std::string_view text, size_t max_depth = kMaxDepth);
 // whose key equals the name, exactly or ignoring letter case.
 const Value* FindMember(const Value& object, std::string_view name);
 
+// Whether text is one JSON document that Parse accepts (nesting no deeper
+// than max_depth), checked without building it. The check is strict and
+// conservative: a false answer only means that Parse must give the verdict
+// (a leading byte order mark, a number with an exponent or of more than 300
+// characters, and invalid documents all answer false).
+bool Validate(std::string_view text, size_t max_depth = kMaxDepth);
+
+// Reading the text of a document that Validate accepted, in place. Every
+// position given must be at a value (white space before it allowed) of
+// such a document; the results for other text are unspecified (but stay
+// within the text).
+namespace raw {
+
+// The position of the first byte at or after pos that is not white space.
+size_t SkipSpace(std::string_view text, size_t pos);
+// The position just past the value that starts at text[pos].
+size_t SkipValue(std::string_view text, size_t pos);
+// Sets out to the text of a string literal (quotes included) with its
+// escapes undone.
+void Unescape(std::string_view literal, std::string& out);
+
+}  // namespace raw
+
 // The name of a JSON value's type, for decode error texts ("string", "number", ...).
 std::string TypeName(const Value& v);
 

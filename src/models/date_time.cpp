@@ -19,6 +19,10 @@ constexpr std::string_view kZeroDateTime = "0001-01-01T00:00:00.000Z";
 
 base::Result<DateTime> DateTime::Parse(std::string_view text) {
   if (text.empty()) return DateTime(base::rfc3339::Time{});
+  // The forms differ only in what they accept, not in what they read, and
+  // the last zoned form accepts all the others: one try decides every text
+  // with a zone. The others go through the forms in order, for the error.
+  if (auto t = base::rfc3339::ParseLayout(text, kReadLayouts[3])) return DateTime(t.value());
   base::ErrorPtr last;
   for (const Layout& layout : kReadLayouts) {
     auto t = base::rfc3339::ParseLayout(text, layout);

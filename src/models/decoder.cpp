@@ -17,7 +17,94 @@ std::optional<int64_t> AsInt64(const Value& v) {
   return std::nullopt;
 }
 
+bool EqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x == y) continue;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A whole number in the 64-bit range written without fraction or exponent,
+// as the parser reads it into an integer.
+std::optional<int64_t> RawInt64(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (negative) {
+    if (v > kMax + 1) return std::nullopt;
+    return v == kMax + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
+  }
+  if (v > kMax) return std::nullopt;
+  return static_cast<int64_t>(v);
+}
+
 }  // namespace
+
+bool RawObject::Index(std::string_view object) {
+  count_ = 0;
+  more_.clear();
+  using base::json::raw::SkipSpace;
+  using base::json::raw::SkipValue;
+  size_t pos = SkipSpace(object, 1);
+  while (pos < object.size() && object[pos] == '"') {
+    const size_t key_end = SkipValue(object, pos);
+    const std::string_view key = object.substr(pos + 1, key_end - pos - 2);
+    if (key.find('\\') != std::string_view::npos) return false;
+    pos = SkipSpace(object, key_end) + 1;  // past the colon
+    pos = SkipSpace(object, pos);
+    const size_t value_end = SkipValue(object, pos);
+    const Member m{key, object.substr(pos, value_end - pos)};
+    if (count_ < kInline) {
+      inline_[count_] = m;
+    } else {
+      more_.push_back(m);
+    }
+    ++count_;
+    pos = SkipSpace(object, value_end);
+    if (pos < object.size() && object[pos] == ',') pos = SkipSpace(object, pos + 1);
+  }
+  return true;
+}
+
+bool RawObject::Find(std::string_view name, std::string_view& value) const {
+  value = {};
+  bool found = false;
+  for (size_t k = 0; k < count_; ++k) {
+    const Member& m = k < kInline ? inline_[k] : more_[k - kInline];
+    if (m.key.size() != name.size() || !EqualFold(m.key, name)) continue;
+    if (found) return false;
+    found = true;
+    value = m.value;
+  }
+  return true;
+}
+
+const base::ErrorPtr& ObjectReader::GiveUp() {
+  static const base::ErrorPtr kGiveUp = base::Make<DecodeError>("json: the document needs a full decode");
+  return kGiveUp;
+}
+
+std::string_view ObjectReader::FindRaw(std::string_view key) {
+  if (err_) return {};
+  std::string_view value;
+  if (!raw_->Find(key, value)) {
+    Fail(GiveUp());
+    return {};
+  }
+  return value == "null" ? std::string_view() : value;
+}
 
 base::ErrorPtr TypeMismatch(const Value& v, std::string_view path, std::string_view want) {
   std::string got = base::json::TypeName(v);
@@ -29,11 +116,27 @@ base::ErrorPtr TypeMismatch(const Value& v, std::string_view path, std::string_v
 
 const Value* ObjectReader::Find(std::string_view key) const {
   if (err_) return nullptr;
-  const Value* v = base::json::FindMember(object_, key);
+  const Value* v = base::json::FindMember(*object_, key);
   return (v == nullptr || v->is_null()) ? nullptr : v;
 }
 
+namespace {
+
+// The text of a string value; false when the value is not a string.
+bool RawText(std::string_view value, std::string& out) {
+  if (value.front() != '"') return false;
+  base::json::raw::Unescape(value, out);
+  return true;
+}
+
+}  // namespace
+
 ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (!text.empty() && !RawText(text, field)) Fail(GiveUp());
+    return *this;
+  }
   if (const Value* v = Find(key)) {
     if (v->is_string()) {
       field = v->get<std::string>();
@@ -45,6 +148,17 @@ ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
 }
 
 ObjectReader& ObjectReader::OptionalText(std::string_view key, std::optional<std::string>& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (text.empty()) return *this;
+    std::string value;
+    if (RawText(text, value)) {
+      field = std::move(value);
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (const Value* v = Find(key)) {
     if (v->is_string()) {
       field = v->get<std::string>();
@@ -56,17 +170,22 @@ ObjectReader& ObjectReader::OptionalText(std::string_view key, std::optional<std
 }
 
 ObjectReader& ObjectReader::Bool(std::string_view key, bool& field) {
-  if (const Value* v = Find(key)) {
-    if (v->is_boolean()) {
-      field = v->get<bool>();
-    } else {
-      Fail(TypeMismatch(*v, PathOf(key), "bool"));
-    }
-  }
+  std::optional<bool> value;
+  OptionalBool(key, value);
+  if (value) field = *value;
   return *this;
 }
 
 ObjectReader& ObjectReader::OptionalBool(std::string_view key, std::optional<bool>& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (text == "true" || text == "false") {
+      field = text == "true";
+    } else if (!text.empty()) {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (const Value* v = Find(key)) {
     if (v->is_boolean()) {
       field = v->get<bool>();
@@ -78,17 +197,23 @@ ObjectReader& ObjectReader::OptionalBool(std::string_view key, std::optional<boo
 }
 
 ObjectReader& ObjectReader::Int64(std::string_view key, int64_t& field) {
-  if (const Value* v = Find(key)) {
-    if (auto i = AsInt64(*v)) {
-      field = *i;
-    } else {
-      Fail(TypeMismatch(*v, PathOf(key), "int64"));
-    }
-  }
+  std::optional<int64_t> value;
+  OptionalInt64(key, value);
+  if (value) field = *value;
   return *this;
 }
 
 ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<int64_t>& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (text.empty()) return *this;
+    if (auto i = RawInt64(text)) {
+      field = *i;
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (const Value* v = Find(key)) {
     if (auto i = AsInt64(*v)) {
       field = *i;
@@ -100,6 +225,22 @@ ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<in
 }
 
 ObjectReader& ObjectReader::Time(std::string_view key, DateTime& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (text.empty()) return *this;
+    std::string value;
+    if (!RawText(text, value)) {
+      Fail(GiveUp());
+      return *this;
+    }
+    auto t = DateTime::Parse(value);
+    if (t) {
+      field = t.value();
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (const Value* v = Find(key)) {
     if (!v->is_string()) {
       Fail(TypeMismatch(*v, PathOf(key), "date-time"));

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/json_reader.h"
@@ -35,12 +36,46 @@ class DecodeError : public base::Error {
 // "json: cannot decode <type> into field <path> of type <want>"
 base::ErrorPtr TypeMismatch(const base::json::Value& v, std::string_view path, std::string_view want);
 
+// The members of one JSON object in the text of a document that
+// base::json::Validate accepted, found without building the document: each
+// key (as written, quotes removed) and the text of its value.
+class RawObject {
+ public:
+  struct Member {
+    std::string_view key;
+    std::string_view value;
+  };
+
+  // Indexes the object whose text is object. False when a key holds an
+  // escape (its written form is not its text).
+  bool Index(std::string_view object);
+
+  // The value of the one member whose key equals name, exactly or ignoring
+  // letter case; empty when there is none. False when several keys match.
+  bool Find(std::string_view name, std::string_view& value) const;
+
+ private:
+  static constexpr size_t kInline = 16;
+  Member inline_[kInline];
+  std::vector<Member> more_;
+  size_t count_ = 0;
+};
+
 // Reads the fields of one JSON object. After the first failure every
 // further call does nothing, and Error() returns that failure.
+//
+// Over a RawObject the reader takes only the plain cases (no duplicate
+// keys, values of the field's type, texts that read as date-times); in any
+// other case it fails with GiveUp(), and the caller decodes the document
+// again from its parsed form, which gives the exact verdict.
 class ObjectReader {
  public:
   // object must be a JSON object; path names it in error texts.
-  ObjectReader(const base::json::Value& object, std::string path) : object_(object), path_(std::move(path)) {}
+  ObjectReader(const base::json::Value& object, std::string path) : object_(&object), path_(std::move(path)) {}
+  explicit ObjectReader(const RawObject& object) : raw_(&object) {}
+
+  // The failure of a reader over a RawObject.
+  static const base::ErrorPtr& GiveUp();
 
   ObjectReader& Text(std::string_view key, std::string& field);
   ObjectReader& OptionalText(std::string_view key, std::optional<std::string>& field);
@@ -62,12 +97,15 @@ class ObjectReader {
   // The member for key, or null when it is absent or null (or after a
   // failure).
   const base::json::Value* Find(std::string_view key) const;
+  // The same over a RawObject: the value's text, empty when absent or null.
+  std::string_view FindRaw(std::string_view key);
   std::string PathOf(std::string_view key) const { return path_ + "." + std::string(key); }
   void Fail(base::ErrorPtr err) {
     if (!err_) err_ = std::move(err);
   }
 
-  const base::json::Value& object_;
+  const base::json::Value* object_ = nullptr;
+  const RawObject* raw_ = nullptr;
   std::string path_;
   base::ErrorPtr err_;
 };
@@ -89,9 +127,40 @@ base::ErrorPtr DecodeValue(const base::json::Value& v, const std::string& path, 
   return nullptr;
 }
 
+// Decodes the object whose text is object (in a document that
+// base::json::Validate accepted) into a fresh record; false when the reader
+// gave up.
+template <class R>
+bool DecodeRaw(std::string_view object, R& out) {
+  RawObject members;
+  if (!members.Index(object)) return false;
+  R fresh{};
+  ObjectReader reader(members);
+  fresh.DecodeFields(reader);
+  if (reader.Error()) return false;
+  out = std::move(fresh);
+  return true;
+}
+
+// Decodes a plain document straight from its text: an object whose fields
+// all read without a doubt, or null. False leaves out unchanged and means
+// that the parsed form must decide.
+template <class R>
+bool DecodeDirect(std::string_view bytes, R& out) {
+  if (!base::json::Validate(bytes)) return false;
+  const size_t at = base::json::raw::SkipSpace(bytes, 0);
+  const std::string_view doc = bytes.substr(at, base::json::raw::SkipValue(bytes, at) - at);
+  if (doc == "null") {
+    out = R{};
+    return true;
+  }
+  return doc.front() == '{' && DecodeRaw(doc, out);
+}
+
 // Parses bytes and decodes the document into out (see DecodeValue).
 template <class R>
 base::ErrorPtr Unmarshal(std::string_view bytes, R& out) {
+  if (DecodeDirect(bytes, out)) return nullptr;
   auto doc = base::json::Parse(bytes);
   if (!doc) return doc.error();
   if (!doc->is_null() && !doc->is_object()) {
@@ -117,6 +186,17 @@ std::string Marshal(const std::optional<R>& record) {
 
 template <class R>
 ObjectReader& ObjectReader::Record(std::string_view key, std::optional<R>& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (text.empty()) return *this;
+    R nested{};
+    if (text.front() != '{' || !DecodeRaw(text, nested)) {
+      Fail(GiveUp());
+      return *this;
+    }
+    field = std::move(nested);
+    return *this;
+  }
   const base::json::Value* v = Find(key);
   if (v == nullptr) return *this;
   if (!v->is_object()) {
@@ -134,6 +214,34 @@ ObjectReader& ObjectReader::Record(std::string_view key, std::optional<R>& field
 
 template <class R>
 ObjectReader& ObjectReader::Records(std::string_view key, List<R>& field) {
+  if (raw_ != nullptr) {
+    const std::string_view text = FindRaw(key);
+    if (text.empty()) return *this;
+    if (text.front() != '[') {
+      Fail(GiveUp());
+      return *this;
+    }
+    Items<R> items;
+    size_t pos = base::json::raw::SkipSpace(text, 1);
+    while (pos < text.size() && text[pos] != ']') {
+      const size_t end = base::json::raw::SkipValue(text, pos);
+      const std::string_view element = text.substr(pos, end - pos);
+      if (element == "null") {
+        items.emplace_back(std::nullopt);
+      } else {
+        R item{};
+        if (element.front() != '{' || !DecodeRaw(element, item)) {
+          Fail(GiveUp());
+          return *this;
+        }
+        items.emplace_back(std::move(item));
+      }
+      pos = base::json::raw::SkipSpace(text, end);
+      if (pos < text.size() && text[pos] == ',') pos = base::json::raw::SkipSpace(text, pos + 1);
+    }
+    field = std::move(items);
+    return *this;
+  }
   const base::json::Value* v = Find(key);
   if (v == nullptr) return *this;
   if (!v->is_array()) {

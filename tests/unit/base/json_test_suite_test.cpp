@@ -173,6 +173,37 @@ TEST_F(JsonTestSuite, IndeterminateCasesAsRecorded) {
   EXPECT_EQ(accepted, kAcceptedIndeterminate);
 }
 
+// The check that lets plain documents skip the parser: it never accepts what
+// the parser refuses, declines only what it leaves to the parser on purpose
+// (exponents, very long numbers, a byte order mark), and the records decoded
+// either way are the same, errors included.
+TEST_F(JsonTestSuite, ValidateNeverAcceptsWhatParseRefuses) {
+  for (const auto& c : cases_) {
+    const auto parsed = base::json::Parse(c.bytes);
+    const bool checked = base::json::Validate(c.bytes);
+    if (checked) {
+      EXPECT_TRUE(parsed.ok()) << c.name;
+    }
+    if (parsed.ok() && !checked) {
+      const bool on_purpose = c.bytes.find_first_of("eE") != std::string::npos || c.bytes.size() > 300 ||
+                              c.bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+      EXPECT_TRUE(on_purpose) << c.name << " declined: " << c.bytes;
+    }
+    models::Gateway direct, reparsed;
+    const base::ErrorPtr got = models::Unmarshal(c.bytes, direct);
+    base::ErrorPtr want;
+    if (!parsed.ok()) {
+      want = parsed.error();
+    } else if (!parsed->is_null() && !parsed->is_object()) {
+      want = base::MakeError("json: cannot decode " + base::json::TypeName(*parsed) + " into a value of type Gateway");
+    } else {
+      want = models::DecodeValue(*parsed, "Gateway", reparsed);
+    }
+    EXPECT_EQ(base::MessageOf(got), base::MessageOf(want)) << c.name;
+    EXPECT_EQ(direct, reparsed) << c.name;
+  }
+}
+
 }  // namespace
 
 // The nesting bound: documents deeper than base::json::kMaxDepth are refused
