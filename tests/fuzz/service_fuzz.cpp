@@ -4,7 +4,9 @@
 //
 // Properties: decoding never crashes; a failed decode has a text; a record
 // that decoded encodes to JSON that decodes again and encodes to the same
-// bytes; validation and the error body's text never crash.
+// bytes; a document decoded straight from its text gives the record the
+// parsed form gives; the validating pass never accepts what the parser
+// refuses; validation and the error body's text never crash.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +27,23 @@
 
 namespace {
 
+// The direct decode, whenever it takes a document, agrees with the parsed form.
+template <class R>
+void DirectAgreesWithParsed(std::string_view body) {
+  R direct{};
+  if (!models::DecodeDirect(body, direct)) return;
+  auto doc = base::json::Parse(body);
+  fuzz::Check(static_cast<bool>(doc), "a document decoded directly parses");
+  fuzz::Check(doc->is_null() || doc->is_object(), "a document decoded directly is an object or null");
+  R parsed{};
+  fuzz::Check(models::DecodeValue(*doc, std::string(R::kName), parsed) == nullptr,
+              "a document decoded directly decodes from its parsed form");
+  fuzz::Check(models::Marshal(parsed) == models::Marshal(direct), "direct and parsed decoding give the same record");
+}
+
 template <class R>
 void RoundTrip(std::string_view body) {
+  DirectAgreesWithParsed<R>(body);
   R record{};
   if (auto err = models::Unmarshal(body, record)) {
     fuzz::Check(!err->Message().empty(), "a decode failure has a text");
@@ -41,6 +58,7 @@ void RoundTrip(std::string_view body) {
 }
 
 void ErrorBody(std::string_view body) {
+  DirectAgreesWithParsed<models::Oxerror>(body);
   models::Oxerror e;
   if (models::Unmarshal(body, e)) return;
   const std::string text = e.Error();
@@ -77,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       auto doc = base::json::Parse(body);
       if (!doc) fuzz::Check(!doc.error()->Message().empty(), "a parse failure has a text");
+      if (base::json::Validate(body)) fuzz::Check(static_cast<bool>(doc), "what the validating pass accepts parses");
       break;
     }
   }
