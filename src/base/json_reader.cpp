@@ -312,24 +312,6 @@ class Checker {
   size_t max_depth_;
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 bool Validate(std::string_view text, size_t max_depth) { return Checker(text, max_depth).Document(); }
@@ -431,7 +413,7 @@ void Unescape(std::string_view literal, std::string& out) {
             i += 6;
           }
         }
-        AppendUtf8(out, cp);
+        base::AppendUtf8(out, cp);
         break;
       }
       default: out += e; break;  // " \ /

@@ -42,5 +42,7 @@ std::string FormatLocalSeconds(int64_t unix_seconds);
 
 // Days since the epoch for a civil date.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
+// The civil date (year, month 1-12, day 1-31) of a count of days since the epoch.
+void CivilFromDays(int64_t days, int64_t& y, unsigned& m, unsigned& d);
 
 }  // namespace base::rfc3339

@@ -21,19 +21,6 @@ void AppendDigits(std::string& out, uint32_t v, int n) {
   out.append(buf, static_cast<size_t>(n));
 }
 
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
-
 int32_t LocalOffset(int64_t unix_seconds) {
   const auto t = static_cast<time_t>(unix_seconds);
   struct tm tm {};
@@ -55,7 +42,7 @@ bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
   }
   int64_t y;
   unsigned m, d;
-  CivilFromDays(days, y, m, d);
+  base::rfc3339::CivilFromDays(days, y, m, d);
   const int32_t abs_off = off < 0 ? -off : off;
   if (y < 0 || y > 9999 || abs_off / 3600 > 99) return false;
   out.reserve(32);

@@ -1,27 +1,10 @@
 #include "sdk/configuration/core_config/name_fold.h"
 
 #include "base/display_width.h"
+#include "base/utf8.h"
 
 namespace sdk::core_config {
 namespace {
-
-void AppendRune(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool Between(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
 
@@ -73,7 +56,7 @@ std::string ToLower(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
-  while (i < s.size()) AppendRune(out, LowerRune(base::DecodeRune(s, i)));
+  while (i < s.size()) base::AppendUtf8(out, LowerRune(base::DecodeRune(s, i)));
   return out;
 }
 
