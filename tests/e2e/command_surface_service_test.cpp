@@ -15,7 +15,7 @@ namespace {
 
 using e2e::ServiceTest;
 
-const char kWho[] = "under account Demo Account as user demo@example.com...\n";
+using e2e::kWho;
 
 class CommandSurfaceService : public ServiceTest {
  protected:

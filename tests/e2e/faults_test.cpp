@@ -34,7 +34,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-const char kWho[] = "under account Demo Account as user demo@example.com...\n";
+using e2e::kWho;
 
 class Faults : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@ namespace {
 using e2e::KeyValueView;
 using e2e::ServiceTest;
 
-const char kWho[] = "under account Demo Account as user demo@example.com...\n";
+using e2e::kWho;
 const char kCreated[] = "2020-03-31T10:00:00+00:00";  // the emulator's fixed clock, shown in UTC
 const char kDefaultGroup[] = "5a7c3f10-2b4e-4d6a-9c1e-0d5f8a9b1c01";
 

@@ -13,7 +13,7 @@ namespace {
 using e2e::KeyValueView;
 using e2e::ServiceTest;
 
-const char kWho[] = "under account Demo Account as user demo@example.com...\n";
+using e2e::kWho;
 
 // The location list table with colour off: every column but the last padded
 // to its widest cell, three blanks after every cell.

@@ -27,7 +27,7 @@ const char kPartnerKey[] = "CANARY-apikey-partner-8a61b5d0c2e4";
 const char kEnvKey[] = "CANARY-apikey-env-3c7e9a1f5b2d";
 const char kPartnerVpc1[] = "crn:v1:quorvel:public:is:us-south:a/acct-partner::vpc:vpc-partner-1";
 const char kPartnerVpc2[] = "crn:v1:quorvel:public:is:us-south:a/acct-partner::vpc:vpc-partner-2";
-const char kGateway[] = "a0000000-0000-4000-8000-000000000001";
+const char kSeededGateway[] = "a0000000-0000-4000-8000-000000000001";
 const char kClassic[] = "c0000000-0000-4000-8000-000000000001";
 const char kCross1[] = "c0000000-0000-4000-8000-000000000002";
 const char kCross2[] = "c0000000-0000-4000-8000-000000000003";
@@ -100,22 +100,22 @@ std::vector<Step> Walk() {
       {false, {"gateway-create", "--name", "gw-canary", "--location", "us-south"}, ""},
       {false, {"gateways"}, ""},
       {false, {"gateways", "--output", "json"}, ""},
-      {false, {"gateway", kGateway}, ""},
-      {false, {"gateway-update", kGateway, "--name", "gw-canary-2"}, ""},
-      {false, {"connection-create", kGateway, "--name", "classic", "--network-type", "classic"}, ""},
-      {false, {"connection-create", kGateway, "--name", "x1", "--network-id", kPartnerVpc1, "--network-type", "vpc"},
+      {false, {"gateway", kSeededGateway}, ""},
+      {false, {"gateway-update", kSeededGateway, "--name", "gw-canary-2"}, ""},
+      {false, {"connection-create", kSeededGateway, "--name", "classic", "--network-type", "classic"}, ""},
+      {false, {"connection-create", kSeededGateway, "--name", "x1", "--network-id", kPartnerVpc1, "--network-type", "vpc"},
        "y\n"},
-      {false, {"connection-create", kGateway, "--name", "x2", "--network-id", kPartnerVpc2, "--network-type", "vpc"},
+      {false, {"connection-create", kSeededGateway, "--name", "x2", "--network-id", kPartnerVpc2, "--network-type", "vpc"},
        "y\n"},
-      {false, {"connections", kGateway}, ""},
-      {false, {"connection", kGateway, kClassic}, ""},
-      {false, {"connection-update", kGateway, kClassic, "--name", "classic-2"}, ""},
-      {true, {"connection-approve", kGateway, kCross1}, "y\n"},
-      {true, {"connection-reject", kGateway, kCross2}, ""},
-      {false, {"connection-delete", kGateway, kClassic, "-f"}, ""},
-      {false, {"connection-delete", kGateway, kCross1, "-f"}, ""},
-      {false, {"connection-delete", kGateway, kCross2}, "y\n"},
-      {false, {"gateway-delete", kGateway, "--force"}, ""},
+      {false, {"connections", kSeededGateway}, ""},
+      {false, {"connection", kSeededGateway, kClassic}, ""},
+      {false, {"connection-update", kSeededGateway, kClassic, "--name", "classic-2"}, ""},
+      {true, {"connection-approve", kSeededGateway, kCross1}, "y\n"},
+      {true, {"connection-reject", kSeededGateway, kCross2}, ""},
+      {false, {"connection-delete", kSeededGateway, kClassic, "-f"}, ""},
+      {false, {"connection-delete", kSeededGateway, kCross1, "-f"}, ""},
+      {false, {"connection-delete", kSeededGateway, kCross2}, "y\n"},
+      {false, {"gateway-delete", kSeededGateway, "--force"}, ""},
       {false, {"help"}, ""},
   };
 }

@@ -122,12 +122,6 @@ TerminalRun RunOnTerminal(const std::map<std::string, std::optional<std::string>
   return run;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class Terminal : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { emu_ = new Emulator({"--deterministic"}); }
@@ -202,7 +196,7 @@ TEST_F(Terminal, ATypedAnswerIsShownOnceByTheTerminalAndAPipedOneByTheProgram) {
   const auto no = RunOnTerminal(env, {"gateway-delete", id_}, "?> ", "n\n");
   EXPECT_EQ(no.exit_status, 0) << no.transcript;
   EXPECT_NE(no.transcript.find(question + "> n\n"), std::string::npos) << no.transcript;
-  EXPECT_EQ(Count(no.transcript, "> n\nn\n"), 0u) << no.transcript;
+  EXPECT_EQ(e2e::CountOf(no.transcript, "> n\nn\n"), 0u) << no.transcript;
   EXPECT_EQ(emu_->State().at("gateways").size(), 1u);
 
   // Piped: the program writes the answer after the prompt.
@@ -214,7 +208,7 @@ TEST_F(Terminal, ATypedAnswerIsShownOnceByTheTerminalAndAPipedOneByTheProgram) {
   const auto yes = RunOnTerminal(env, {"gateway-delete", id_}, "?> ", "yes\n");
   EXPECT_EQ(yes.exit_status, 0) << yes.transcript;
   EXPECT_NE(yes.transcript.find(question + "> yes\n"), std::string::npos) << yes.transcript;
-  EXPECT_EQ(Count(yes.transcript, "yes\n"), 1u) << yes.transcript;
+  EXPECT_EQ(e2e::CountOf(yes.transcript, "yes\n"), 1u) << yes.transcript;
   EXPECT_TRUE(emu_->State().at("gateways").empty()) << emu_->State().dump();
 }
 

@@ -34,17 +34,11 @@ const std::regex kResponseEntry(
     "\nRESPONSE: \\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\\] Elapsed: \\d+ms\n"
     "HTTP/1\\.1 200 OK\r\n");
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 void ExpectOneExchange(const std::string& trace) {
   EXPECT_TRUE(std::regex_search(trace, kRequestEntry)) << trace;
   EXPECT_TRUE(std::regex_search(trace, kResponseEntry)) << trace;
-  EXPECT_EQ(Count(trace, "REQUEST:"), 1u) << trace;
-  EXPECT_EQ(Count(trace, "RESPONSE:"), 1u) << trace;
+  EXPECT_EQ(e2e::CountOf(trace, "REQUEST:"), 1u) << trace;
+  EXPECT_EQ(e2e::CountOf(trace, "RESPONSE:"), 1u) << trace;
   EXPECT_EQ(trace.find("Bearer "), std::string::npos) << "token in the clear:\n" << trace;
 }
 

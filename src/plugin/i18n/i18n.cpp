@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
 #include "plugin/resources/resources.h"
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/language.h"
@@ -23,11 +24,6 @@ sdk::i18n::TranslateFunc& Bound() {
 std::string& Chosen() {
   static std::string locale;
   return locale;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 #ifdef _WIN32
@@ -102,23 +98,23 @@ std::string normailizeLocale(const std::string& locale) {
   std::string out = locale;
   const auto dash = out.find('-');
   if (dash != std::string::npos) out[dash] = '_';
-  return Lower(out);
+  return base::AsciiLower(out);
 }
 
 std::string supportedLocale(const std::string& locale) {
   const std::string normalized = normailizeLocale(locale);
   for (const auto& supported : SUPPORTED_LOCALES) {
-    if (Lower(supported) == normalized) return supported;
+    if (base::AsciiLower(supported) == normalized) return supported;
   }
   return "";
 }
 
 std::string defaultLocaleForLang(const std::string& language) {
   if (language.empty()) return "";
-  const std::string lang = Lower(language);
+  const std::string lang = base::AsciiLower(language);
   if (lang.size() != 2) return "";
   for (const auto& supported : SUPPORTED_LOCALES) {
-    if (Lower(supported.substr(0, 2)) == lang) return supported;
+    if (base::AsciiLower(supported.substr(0, 2)) == lang) return supported;
   }
   return "";
 }

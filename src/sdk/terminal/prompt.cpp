@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/terminal/color.h"
@@ -24,15 +25,8 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 base::Result<bool> ParseBool(const std::string& s) {
-  const std::string v = Lower(s);
+  const std::string v = base::AsciiLower(s);
   if (v == "y" || v == "yes") return true;
   if (v == "n" || v == "no") return false;
   return ErrInputNotBool();

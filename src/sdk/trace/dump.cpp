@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/terminal/color.h"
@@ -14,14 +15,7 @@ namespace {
 
 using sdk::i18n::T;
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-bool EqualFold(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool EqualFold(const std::string& a, const std::string& b) { return base::AsciiLower(a) == base::AsciiLower(b); }
 
 // A field value on one line: line breaks become blanks, outer blanks go.
 std::string FieldValue(const std::string& v) {
@@ -104,7 +98,7 @@ std::string StatusText(int code) {
 
 bool HidesBody(const RequestDump& req) {
   for (const auto& [name, value] : req.Header) {
-    if (EqualFold(name, "Content-Type") && Lower(value).find("multipart/form-data") != std::string::npos) {
+    if (EqualFold(name, "Content-Type") && base::AsciiLower(value).find("multipart/form-data") != std::string::npos) {
       return true;
     }
   }

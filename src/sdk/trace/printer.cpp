@@ -5,17 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "sdk/i18n/i18n.h"
 
 namespace sdk::trace {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 std::mutex g_logger_mu;
 
@@ -42,7 +36,7 @@ base::ErrorPtr loggerImpl::Close() {
 }
 
 std::shared_ptr<Printer> NewLogger(const std::string& value) {
-  const std::string v = Lower(value);
+  const std::string v = base::AsciiLower(value);
   if (v.empty() || v == "false") return std::make_shared<NullLogger>();
   if (v == "true") return std::make_shared<loggerImpl>(terminal::ErrOutput());
   return NewFileLogger(value);

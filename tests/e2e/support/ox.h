@@ -50,4 +50,14 @@ class OxHome {
   std::map<std::string, std::optional<std::string>> env_;
 };
 
+// The account part of the announcements after LoginAt with its defaults.
+inline constexpr char kWho[] = "under account Demo Account as user demo@example.com...\n";
+
+// How often what occurs in text, overlapping occurrences included.
+inline size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace e2e

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct WidthCase {
   const char* name;
   std::string text;
   size_t narrow;  // width outside East Asian mode
@@ -14,7 +14,7 @@ struct Case {
 };
 
 TEST(DisplayWidthTest, Widths) {
-  const Case cases[] = {
+  const WidthCase cases[] = {
       {"ascii", "Location", 8, 8},
       {"empty", "", 0, 0},
       {"nul", std::string(1, '\0'), 0, 0},

@@ -9,7 +9,7 @@ namespace {
 
 using base::Arg;
 
-struct Case {
+struct FormatCase {
   const char* name;
   std::string got;
   std::string want;
@@ -19,7 +19,7 @@ TEST(FormatTest, Directives) {
   const base::ErrorPtr err = base::MakeError("boom");
   const base::ErrorPtr none;
   const std::vector<std::string> list{"a", "b", "c"};
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"text", base::Sprintf("%s and %s", "x", std::string("y")), "x and y"},
       {"signed", base::Sprintf("%d", int64_t{-42}), "-42"},
       {"unsigned max", base::Sprintf("%d", UINT64_MAX), "18446744073709551615"},
@@ -56,7 +56,7 @@ TEST(FormatTest, Directives) {
 }
 
 TEST(FormatTest, QuoteEscapesWhatATerminalWouldActOn) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"controls", base::Quote("\a\b\f\r\t\v\\"), R"("\a\b\f\r\t\v\\")"},
       {"escape byte", base::Quote("\x1b[31m"), R"("\x1b[31m")"},
       {"delete", base::Quote("\x7f"), R"("\x7f")"},

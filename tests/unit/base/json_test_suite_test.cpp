@@ -38,20 +38,20 @@ namespace fs = std::filesystem;
 
 const fs::path kSuite = fs::path(OX_SOURCE_DIR "/../shared/jsontestsuite/test_parsing");
 
-struct Case {
+struct SuiteCase {
   std::string name;   // file name without ".json"
   std::string bytes;
 };
 
-std::vector<Case> LoadCases() {
-  std::vector<Case> cases;
+std::vector<SuiteCase> LoadCases() {
+  std::vector<SuiteCase> cases;
   for (const auto& entry : fs::directory_iterator(kSuite)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     cases.push_back({entry.path().stem().string(),
                      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
   }
-  std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+  std::sort(cases.begin(), cases.end(), [](const SuiteCase& a, const SuiteCase& b) { return a.name < b.name; });
   return cases;
 }
 
@@ -117,7 +117,7 @@ class JsonTestSuite : public ::testing::Test {
     cases_ = LoadCases();
     ASSERT_FALSE(cases_.empty()) << "no .json files in " << kSuite.string();
   }
-  std::vector<Case> cases_;
+  std::vector<SuiteCase> cases_;
 };
 
 TEST_F(JsonTestSuite, ValidDocumentsAreAcceptedAndInvalidOnesRefusedReadably) {
@@ -244,12 +244,12 @@ TEST(JsonDepth, TheBoundItselfIsAcceptedAndBracketsInStringsDoNotCount) {
 
 // Faults the conformance cases showed, pinned without needing the suite.
 TEST(JsonReader, NulBytesAreRefusedAndErrorTextsStayPrintable) {
-  struct Case {
+  struct SuiteCase {
     const char* what;
     std::string text;
     std::string message;
   };
-  const Case cases[] = {
+  const SuiteCase cases[] = {
       {"number then NUL", std::string("123\0", 4), "invalid JSON: unexpected NUL byte at offset 3"},
       {"NUL then garbage", std::string("{}\0{\"a\":1", 9), "invalid JSON: unexpected NUL byte at offset 2"},
       {"bytes that are not UTF-8", "[\"\xff\xfe\"]",

@@ -8,14 +8,14 @@
 
 namespace {
 
-struct Case {
+struct EscapeCase {
   const char* name;
   std::string in;
   std::string out;
 };
 
 TEST(TerminalEscapeTest, Cases) {
-  const Case cases[] = {
+  const EscapeCase cases[] = {
       {"plain ASCII untouched", "gw-1 available", "gw-1 available"},
       {"empty", "", ""},
       {"valid multibyte untouched", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac"},

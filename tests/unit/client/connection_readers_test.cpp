@@ -10,22 +10,17 @@
 #include "client/connection/readers.h"
 #include "models/oxerror.h"
 #include "unit/client/connection_fixture.h"
+#include "unit/client/operation_test_util.h"
 
 namespace {
 
 using namespace client::connection;
+using client_test::Answer;
 
-base::http::Response Answer(int status, std::string body) {
-  base::http::Response r;
-  r.status_code = status;
-  r.body = std::move(body);
-  return r;
-}
-
-const char kErrorBody[] =
+const char kNotAuthorizedBody[] =
     R"({"errors":[{"code":"not_authorized","message":"The network belongs to another account",)"
     R"("target":{"name":"id","type":"parameter"}}],"trace":"trace-000007"})";
-const char kErrorText[] =
+const char kNotAuthorizedText[] =
     "Error code: not_authorized\nError message: The network belongs to another account\n"
     "Error target name: id, type: parameter\nTrace ID: trace-000007\n";
 
@@ -84,10 +79,10 @@ TEST(ConnectionReaders, ListedStatusesGiveTheirTypedErrorWithTheBodysText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const base::ErrorPtr err = c.read(Answer(c.status, kErrorBody));
+    const base::ErrorPtr err = c.read(Answer(c.status, kNotAuthorizedBody));
     ASSERT_NE(err, nullptr);
     EXPECT_TRUE(c.kind(err)) << typeid(*err).name();
-    EXPECT_EQ(err->Message(), kErrorText);
+    EXPECT_EQ(err->Message(), kNotAuthorizedText);
     const auto* status = base::As<client::StatusError>(err);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->Code(), c.status);
@@ -126,11 +121,11 @@ TEST(ConnectionReaders, UnlistedStatusesFallBackToTheErrorBodyOrAServerError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const base::ErrorPtr decoded = c.read(Answer(c.status, kErrorBody));
+    const base::ErrorPtr decoded = c.read(Answer(c.status, kNotAuthorizedBody));
     ASSERT_NE(decoded, nullptr);
     EXPECT_TRUE(base::Is<models::Oxerror>(decoded));
     EXPECT_FALSE(base::Is<client::StatusError>(decoded));
-    EXPECT_EQ(decoded->Message(), kErrorText);
+    EXPECT_EQ(decoded->Message(), kNotAuthorizedText);
 
     for (const std::string body : {"", "Bad Gateway", "[1,2]", R"({"errors":"nope"})"}) {
       SCOPED_TRACE(body);
@@ -202,7 +197,7 @@ TEST(ConnectionReaders, ListPages) {
 class ConnectionErrorsThroughTheClient : public ox_test::ConnectionService {};
 
 TEST_F(ConnectionErrorsThroughTheClient, ApproveForbiddenAndDeleteConflict) {
-  Queue(403, kErrorBody);
+  Queue(403, kNotAuthorizedBody);
   PostOstrelGatewaysGatewayIDConnectionsIDActionsParams approve;
   approve.GatewayID = "g1";
   approve.ID = "c1";
@@ -211,7 +206,7 @@ TEST_F(ConnectionErrorsThroughTheClient, ApproveForbiddenAndDeleteConflict) {
   auto forbidden = client().PostOstrelGatewaysGatewayIDConnectionsIDActions(approve);
   ASSERT_FALSE(forbidden.ok());
   EXPECT_TRUE(base::Is<PostOstrelGatewaysGatewayIDConnectionsIDActionsForbidden>(forbidden.error()));
-  EXPECT_EQ(forbidden.error()->Message(), kErrorText);
+  EXPECT_EQ(forbidden.error()->Message(), kNotAuthorizedText);
 
   Queue(409, "conflict");
   DeleteOstrelGatewaysGatewayIDConnectionsIDParams del;

@@ -19,7 +19,7 @@ using client_test::KindOf;
 using client_test::kErrorBody;
 using client_test::kErrorText;
 
-const char kBase[] = "https://ostrel-gateway.cloud.quorvel.com/v1";
+const char kGatewayBase[] = "https://ostrel-gateway.cloud.quorvel.com/v1";
 
 TEST(GatewayRequests, QueryPathAndBody) {
   struct Case {
@@ -38,7 +38,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "GET", "/ostrel_gateways", std::string(kBase) + "/ostrel_gateways?limit=0&version=2020-03-31", ""},
+       "GET", "/ostrel_gateways", std::string(kGatewayBase) + "/ostrel_gateways?limit=0&version=2020-03-31", ""},
       {"list, empty start left out",
        [] {
          auto p = std::make_unique<GetOstrelGatewaysParams>();
@@ -47,7 +47,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "GET", "/ostrel_gateways", std::string(kBase) + "/ostrel_gateways?limit=0&version=2020-03-31", ""},
+       "GET", "/ostrel_gateways", std::string(kGatewayBase) + "/ostrel_gateways?limit=0&version=2020-03-31", ""},
       {"list, start escaped, no limit",
        [] {
          auto p = std::make_unique<GetOstrelGatewaysParams>();
@@ -55,10 +55,10 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2021-01-01";
          return p;
        },
-       "GET", "/ostrel_gateways", std::string(kBase) + "/ostrel_gateways?start=c2VxOjUx%3D&version=2021-01-01", ""},
+       "GET", "/ostrel_gateways", std::string(kGatewayBase) + "/ostrel_gateways?start=c2VxOjUx%3D&version=2021-01-01", ""},
       {"list, no version at all",
        [] { return std::make_unique<GetOstrelGatewaysParams>(); }, "GET", "/ostrel_gateways",
-       std::string(kBase) + "/ostrel_gateways", ""},
+       std::string(kGatewayBase) + "/ostrel_gateways", ""},
       {"read, identifier stays one segment",
        [] {
          auto p = std::make_unique<GetOstrelGatewaysIDParams>();
@@ -66,7 +66,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "GET", "/ostrel_gateways/{id}", std::string(kBase) + "/ostrel_gateways/ab%2Fc%3Fd%23e%25?version=2020-03-31", ""},
+       "GET", "/ostrel_gateways/{id}", std::string(kGatewayBase) + "/ostrel_gateways/ab%2Fc%3Fd%23e%25?version=2020-03-31", ""},
       {"create without routing: no global key",
        [] {
          auto p = std::make_unique<PostOstrelGatewaysParams>();
@@ -75,7 +75,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "POST", "/ostrel_gateways", std::string(kBase) + "/ostrel_gateways?version=2020-03-31",
+       "POST", "/ostrel_gateways", std::string(kGatewayBase) + "/ostrel_gateways?version=2020-03-31",
        R"({"location":"us-south","name":"gw"})"},
       {"create local: global false is written",
        [] {
@@ -87,7 +87,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "POST", "/ostrel_gateways", std::string(kBase) + "/ostrel_gateways?version=2020-03-31",
+       "POST", "/ostrel_gateways", std::string(kGatewayBase) + "/ostrel_gateways?version=2020-03-31",
        R"({"global":false,"location":"us-south","name":"gw","resource_group":{"id":"5a7c3f10-2b4e-4d6a-9c1e-0d5f8a9b1c01"}})"},
       {"update with nothing: empty object",
        [] {
@@ -96,7 +96,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "PATCH", "/ostrel_gateways/{id}", std::string(kBase) + "/ostrel_gateways/g1?version=2020-03-31", "{}"},
+       "PATCH", "/ostrel_gateways/{id}", std::string(kGatewayBase) + "/ostrel_gateways/g1?version=2020-03-31", "{}"},
       {"update with a name only",
        [] {
          auto p = std::make_unique<PatchOstrelGatewaysIDParams>();
@@ -105,7 +105,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "PATCH", "/ostrel_gateways/{id}", std::string(kBase) + "/ostrel_gateways/g1?version=2020-03-31",
+       "PATCH", "/ostrel_gateways/{id}", std::string(kGatewayBase) + "/ostrel_gateways/g1?version=2020-03-31",
        R"({"name":"new \u003cname\u003e"})"},
       {"update routing global",
        [] {
@@ -115,7 +115,7 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "PATCH", "/ostrel_gateways/{id}", std::string(kBase) + "/ostrel_gateways/g1?version=2020-03-31",
+       "PATCH", "/ostrel_gateways/{id}", std::string(kGatewayBase) + "/ostrel_gateways/g1?version=2020-03-31",
        R"({"global":true})"},
       {"delete",
        [] {
@@ -124,16 +124,16 @@ TEST(GatewayRequests, QueryPathAndBody) {
          p->Version = "2020-03-31";
          return p;
        },
-       "DELETE", "/ostrel_gateways/{id}", std::string(kBase) + "/ostrel_gateways/g%201?version=2020-03-31", ""},
+       "DELETE", "/ostrel_gateways/{id}", std::string(kGatewayBase) + "/ostrel_gateways/g%201?version=2020-03-31", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto builder = c.make();
-    auto built = Build(*builder, c.method, std::string(kBase) + c.path);
+    auto built = Build(*builder, c.method, std::string(kGatewayBase) + c.path);
     EXPECT_EQ(built.request.url, c.want_url);
     EXPECT_EQ(built.request.body, c.want_body);
     // A second build (the retry after a token renewal) encodes the body again, identically.
-    EXPECT_EQ(Build(*builder, c.method, std::string(kBase) + c.path).request.body, c.want_body);
+    EXPECT_EQ(Build(*builder, c.method, std::string(kGatewayBase) + c.path).request.body, c.want_body);
   }
 }
 

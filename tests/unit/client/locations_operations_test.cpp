@@ -14,31 +14,31 @@ using client_test::Build;
 using client_test::kErrorBody;
 using client_test::kErrorText;
 
-const char kBase[] = "http://127.0.0.1:8080/v1";
+const char kLocationsBase[] = "http://127.0.0.1:8080/v1";
 
 TEST(LocationRequests, QueryAndPath) {
   GetLocationsParams first;
   first.Start = "";
   first.Version = "2020-03-31";
-  EXPECT_EQ(Build(first, "GET", std::string(kBase) + "/locations").request.url,
-            std::string(kBase) + "/locations?version=2020-03-31");
+  EXPECT_EQ(Build(first, "GET", std::string(kLocationsBase) + "/locations").request.url,
+            std::string(kLocationsBase) + "/locations?version=2020-03-31");
 
   GetLocationsParams next;
   next.Limit = 0;
   next.Start = "a+b/c=";
   next.Version = "2020-03-31";
-  EXPECT_EQ(Build(next, "GET", std::string(kBase) + "/locations").request.url,
-            std::string(kBase) + "/locations?limit=0&start=a%2Bb%2Fc%3D&version=2020-03-31");
+  EXPECT_EQ(Build(next, "GET", std::string(kLocationsBase) + "/locations").request.url,
+            std::string(kLocationsBase) + "/locations?limit=0&start=a%2Bb%2Fc%3D&version=2020-03-31");
 
   GetLocationsNameParams one;
   one.Name = "region-a";
   one.Version = "2020-03-31";
-  EXPECT_EQ(Build(one, "GET", std::string(kBase) + "/locations/{name}").request.url,
-            std::string(kBase) + "/locations/region-a?version=2020-03-31");
+  EXPECT_EQ(Build(one, "GET", std::string(kLocationsBase) + "/locations/{name}").request.url,
+            std::string(kLocationsBase) + "/locations/region-a?version=2020-03-31");
 
   one.Name = "../ostrel_gateways";
-  EXPECT_EQ(Build(one, "GET", std::string(kBase) + "/locations/{name}").path,
-            std::string(kBase) + "/locations/..%2Fostrel_gateways");
+  EXPECT_EQ(Build(one, "GET", std::string(kLocationsBase) + "/locations/{name}").path,
+            std::string(kLocationsBase) + "/locations/..%2Fostrel_gateways");
 }
 
 TEST(LocationReaders, SuccessBodies) {

@@ -14,7 +14,7 @@
 namespace base::http {
 namespace {
 
-struct Case {
+struct CurlCase {
   int code;
   long verify_result;
   bool connect_timed_out;
@@ -22,7 +22,7 @@ struct Case {
 };
 
 TEST(ClassifyCurlFailure, ByCodeAndVerificationResult) {
-  const Case cases[] = {
+  const CurlCase cases[] = {
       {CURLE_COULDNT_RESOLVE_HOST, 0, false, "dial"},
       {CURLE_COULDNT_RESOLVE_PROXY, 0, false, "dial"},
       {CURLE_COULDNT_CONNECT, 0, false, "dial"},

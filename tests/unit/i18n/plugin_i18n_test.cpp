@@ -44,7 +44,7 @@ class PluginI18n : public ::testing::Test {
   }
 };
 
-constexpr const char* kProbe = "Create a gateway";
+constexpr const char* kPluginProbe = "Create a gateway";
 
 TEST(PluginLocales, SupportedLocaleAndLanguageDefaults) {
   using plugin::i18n::defaultLocaleForLang;
@@ -114,9 +114,9 @@ TEST_F(PluginI18n, StartupLocaleFromHostThenSystemThenEnglish) {
     DefaultBundle().Clear();
     auto f = plugin::i18n::Init(c.host, WithEnv(c.env));
     EXPECT_EQ(plugin::i18n::StartupLocale(), c.want);
-    const std::string want = CatalogueText("plugin", c.want, kProbe);
+    const std::string want = CatalogueText("plugin", c.want, kPluginProbe);
     ASSERT_NE(want, "<missing>");
-    EXPECT_EQ(f(kProbe, nullptr), want);
+    EXPECT_EQ(f(kPluginProbe, nullptr), want);
     // Only the bound catalogue was read.
     EXPECT_EQ(DefaultBundle().LanguageTags(), std::vector<std::string>{sdk::i18n::normalizeLocale(c.want)});
   }
@@ -129,7 +129,7 @@ TEST_F(PluginI18n, InitReadsTheLocaleOfAConfigurationStore) {
   Store store;
   plugin::i18n::BindT(plugin::i18n::Init(store, FakeDetector("de-DE", "de")));
   EXPECT_EQ(plugin::i18n::StartupLocale(), "it_IT");
-  EXPECT_EQ(plugin::i18n::T(kProbe), CatalogueText("plugin", "it_IT", kProbe));
+  EXPECT_EQ(plugin::i18n::T(kPluginProbe), CatalogueText("plugin", "it_IT", kPluginProbe));
 }
 
 TEST_F(PluginI18n, TranslatesWithPlaceholdersAndFallsBackToTheId) {

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kLocales = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
+const std::vector<std::string> kAssetLocales = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
                                            "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
 
 std::string ReadSource(const std::string& relative) {
@@ -42,7 +42,7 @@ std::string Gzip(const std::string& data) {
 }
 
 TEST(Resources, EveryCatalogueIsEmbeddedByteForByte) {
-  for (const auto& locale : kLocales) {
+  for (const auto& locale : kAssetLocales) {
     const std::string file = locale + ".all.json";
     auto sdk = sdk::resources::Asset("i18n/resources/" + file);
     ASSERT_TRUE(sdk) << sdk.error()->Message();
@@ -55,7 +55,7 @@ TEST(Resources, EveryCatalogueIsEmbeddedByteForByte) {
 
 TEST(Resources, NamesAndLookup) {
   std::vector<std::string> want;
-  for (const auto& locale : kLocales) want.push_back("i18n/resources/" + locale + ".all.json");
+  for (const auto& locale : kAssetLocales) want.push_back("i18n/resources/" + locale + ".all.json");
   EXPECT_EQ(sdk::resources::AssetNames(), want);
 
   // A backslash counts as "/".

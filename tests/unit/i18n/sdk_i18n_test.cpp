@@ -21,7 +21,7 @@ class SdkI18n : public ::testing::Test {
   }
 };
 
-constexpr const char* kProbe = "Please enter value.";
+constexpr const char* kSdkProbe = "Please enter value.";
 
 TEST_F(SdkI18n, InitBindsEnglishAndLoadsNothingElse) {
   sdk::i18n::Init();
@@ -36,7 +36,7 @@ TEST_F(SdkI18n, EmptyAndEnglishSourcesGiveEnglish) {
   for (const auto& sources :
        std::vector<std::vector<std::string>>{{}, {""}, {"en_US"}, {"", "en_US", "fr_FR"}}) {
     auto f = Tfunc(sources);
-    EXPECT_EQ(f(kProbe, nullptr), kProbe);
+    EXPECT_EQ(f(kSdkProbe, nullptr), kSdkProbe);
     EXPECT_EQ(DefaultBundle().LanguageTags(), std::vector<std::string>{"en-us"}) << sources.size();
   }
 }
@@ -67,9 +67,9 @@ TEST_F(SdkI18n, SourcesChooseTheCatalogue) {
     SCOPED_TRACE(c.sources.back());
     DefaultBundle().Clear();
     auto f = Tfunc(c.sources);
-    const std::string want = CatalogueText("sdk", c.locale, kProbe);
+    const std::string want = CatalogueText("sdk", c.locale, kSdkProbe);
     ASSERT_NE(want, "<missing>");
-    EXPECT_EQ(f(kProbe, nullptr), want);
+    EXPECT_EQ(f(kSdkProbe, nullptr), want);
     if (c.locale != "en_US") {
       // The chosen catalogue, and the en_US default, and nothing more.
       EXPECT_EQ(DefaultBundle().LanguageTags().size(), 2u);

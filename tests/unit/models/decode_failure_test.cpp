@@ -20,7 +20,7 @@ namespace {
 using namespace models;
 using namespace models::bodies;
 
-struct Case {
+struct FailureCase {
   const char* body;
   const char* want;  // the error text; empty: only the kind is checked
 };
@@ -28,7 +28,7 @@ struct Case {
 // Decodes each body into a receiver that already holds a decoded record and
 // checks that decoding fails and the receiver's encoding did not change.
 template <class R>
-void ExpectFailures(const char* prefilled, std::initializer_list<Case> cases) {
+void ExpectFailures(const char* prefilled, std::initializer_list<FailureCase> cases) {
   for (const auto& c : cases) {
     R r = models_test::Decode<R>(prefilled);
     const std::string before = r.MarshalBinary();

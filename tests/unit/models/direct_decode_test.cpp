@@ -65,14 +65,14 @@ constexpr std::string_view kGateway =
 constexpr std::string_view kPrefilled =
     R"({"limit":9,"ostrel_gateways":[{"id":"old","name":"old","created_at":"2019-01-01T00:00:00Z"}]})";
 
-struct Case {
+struct DirectCase {
   std::string body;
   bool direct;  // whether the direct way may decide it
 };
 
 TEST(DirectDecode, GatewayPagesDecodeTheSameBothWays) {
   const std::string g(kGateway);
-  const Case cases[] = {
+  const DirectCase cases[] = {
       // Plain pages: taken directly.
       {Page(g), true},
       {Page(g + "," + g + ",null"), true},
@@ -143,7 +143,7 @@ TEST(DirectDecode, GatewayPagesDecodeTheSameBothWays) {
 }
 
 TEST(DirectDecode, OtherRecordsDecodeTheSameBothWays) {
-  const Case connections[] = {
+  const DirectCase connections[] = {
       {R"({"id":"c1","name":"n","network_type":"vpc","status":"attached"})", true},
       {R"({"ID":"c1","Network_Type":"classic"})", true},
       {R"({"id":["c1"]})", false},
@@ -152,7 +152,7 @@ TEST(DirectDecode, OtherRecordsDecodeTheSameBothWays) {
   for (const auto& c : connections) {
     EXPECT_EQ(ExpectSameOutcome<Connection>(c.body, R"({"id":"old"})"), c.direct) << c.body;
   }
-  const Case errors[] = {
+  const DirectCase errors[] = {
       {R"({"errors":[{"code":"not_found","message":"no such gateway","target":{"name":"id","type":"parameter"}}],)"
        R"("trace":"t-1"})",
        true},

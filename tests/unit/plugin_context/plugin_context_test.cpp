@@ -44,7 +44,7 @@ TEST_F(PluginContextTest, APIEndpointFollowsTheSDKVersionOfTheHostFile) {
     if (c.sdk_version) host += R"(,"SDKVersion":")" + std::string(c.sdk_version) + "\"";
     WriteHost(host + "}");
     WriteCF(R"({"ConfigVersion":3,"Target":"https://cf.example"})");
-    auto ctx = plugin::InitPluginContext("ox-cli");
+    auto ctx = sdk::plugin::InitPluginContext("ox-cli");
     EXPECT_EQ(ctx->APIEndpoint(), c.want);
     EXPECT_TRUE(ctx->HasAPIEndpoint());
   }
@@ -61,12 +61,12 @@ TEST(CompareVersion, PartByPartAsSignedIntegers) {
       {"", "0.1.1", -1},      {"-1", "0", -1},          {"+2", "1", 1},         {"0.1.1.1", "0.1.1", 1},
       {"99999999999999999999", "0", 0},                 {"1..2", "1.0.2", 0},   {"1.0", "1", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(plugin::compareVersion(c.a, c.b), c.want) << c.a << " vs " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(sdk::plugin::compareVersion(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
 
 TEST_F(PluginContextTest, EnvironmentFirstSettings) {
   WriteHost(R"({"Trace":"true","ColorEnabled":"true","CheckCLIVersionDisabled":true})");
-  auto ctx = plugin::InitPluginContext("ox-cli");
+  auto ctx = sdk::plugin::InitPluginContext("ox-cli");
   struct Case {
     std::optional<std::string> skyloom, ceruvex;
     std::string want;
@@ -102,7 +102,7 @@ TEST_F(PluginContextTest, PassesTheHostStateThrough) {
   WriteHost(R"({"IAMToken":")" + MakeToken(R"({"email":"ada@example.com","account":{"ims":"7"}})") +
             R"(","IAMRefreshToken":"r","IAMEndpoint":"https://iam.example","CloudType":"public",)"
             R"("Account":{"GUID":"acc","Name":"Ada's account"},"HTTPTimeout":30,"SSLDisabled":true,"Locale":"de_DE"})");
-  auto ctx = plugin::InitPluginContext("ox-cli");
+  auto ctx = sdk::plugin::InitPluginContext("ox-cli");
   EXPECT_EQ(ctx->PluginDirectory(), (dir_ / "plugins/ox-cli"));
   EXPECT_TRUE(ctx->IsLoggedIn());
   EXPECT_EQ(ctx->UserEmail(), "ada@example.com");
@@ -122,7 +122,7 @@ TEST_F(PluginContextTest, TokenRenewalIsPluggable) {
   {
     // The installed token clients: with no endpoint anywhere nothing is sent and nothing changes.
     env_.Set("IAM_ENDPOINT", std::nullopt);
-    auto ctx = plugin::InitPluginContext("ox-cli");
+    auto ctx = sdk::plugin::InitPluginContext("ox-cli");
     auto r = ctx->RefreshIAMToken();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error()->Message(), "IAM endpoint is not set");
@@ -131,8 +131,8 @@ TEST_F(PluginContextTest, TokenRenewalIsPluggable) {
     EXPECT_EQ(cf.error()->Message(), "CloudFoundry API endpoint is not set");
     EXPECT_EQ(ctx->IAMToken(), "bearer old");
   }
-  auto store = core_config::NewCoreConfig(plugin::FatalConfigHandler);
-  auto ctx = plugin::createPluginContext(dir_ / "plugins/x", store, [](core_config::ReadWriter& config) {
+  auto store = core_config::NewCoreConfig(sdk::plugin::FatalConfigHandler);
+  auto ctx = sdk::plugin::createPluginContext(dir_ / "plugins/x", store, [](core_config::ReadWriter& config) {
     EXPECT_EQ(config.IAMRefreshToken(), "r-old");
     config.SetIAMToken("bearer new");
     config.SetIAMRefreshToken("r-new");
@@ -151,11 +151,11 @@ TEST_F(PluginContextTest, TokenRenewalIsPluggable) {
 TEST_F(PluginContextTest, ConfigurationFailureIsFatalWithItsText) {
   WriteFile(dir_ / "plain", "a file, not a directory");
   env_.Set("SKYLOOM_CONFIG_HOME", dir_ / "plain/cfg");
-  auto ctx = plugin::InitPluginContext("ox-cli");
+  auto ctx = sdk::plugin::InitPluginContext("ox-cli");
   try {
     ctx->Locale();
     FAIL() << "no fatal error";
-  } catch (const plugin::FatalConfigError& e) {
+  } catch (const sdk::plugin::FatalConfigError& e) {
     EXPECT_EQ(std::string(e.what()), "configuration error: write " + (dir_ / "plain/cfg/config.json") +
                                          ": not a directory");
     EXPECT_NE(e.Cause(), nullptr);

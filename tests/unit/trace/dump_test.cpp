@@ -15,7 +15,7 @@ using namespace sdk::trace;
 using namespace std::chrono_literals;
 using sdk::terminal::StringWriter;
 
-const std::string H = "[PRIVATE DATA HIDDEN]";
+const std::string kHidden = "[PRIVATE DATA HIDDEN]";
 
 // Fixes the local time zone (and colour off) for one test.
 class DumpTest : public ::testing::Test {
@@ -103,10 +103,10 @@ TEST_F(DumpTest, RequestEntryIsMasked) {
             "POST /v1/ostrel_gateways?version=2020-03-31 HTTP/1.1\r\n"
             "Host: api.example.test:8443\r\n"
             "Accept: application/json\r\n"
-            "Authorization: " + H + "\n"
+            "Authorization: " + kHidden + "\n"
             "Content-Type: application/json\r\n"
             "\r\n"
-            R"({"name":"gw1","password":")" + H + "\"}\n");
+            R"({"name":"gw1","password":")" + kHidden + "\"}\n");
   EXPECT_EQ(out_.Writes(), 1u);
 }
 
@@ -142,7 +142,7 @@ TEST_F(DumpTest, ResponseEntryWithElapsedMilliseconds) {
   EXPECT_EQ(out_.str(),
             "\nRESPONSE: [2020-05-04T11:02:11Z] Elapsed: 2ms\n"
             "HTTP/1.1 200 OK\r\nContent-Length: 60\r\nContent-Type: application/json\r\n\r\n"
-            R"({"access_token":")" + H + R"(","token_type":"Bearer","expires_in":3600})" "\n");
+            R"({"access_token":")" + kHidden + R"(","token_type":"Bearer","expires_in":3600})" "\n");
 }
 
 TEST_F(DumpTest, StatusLine) {
