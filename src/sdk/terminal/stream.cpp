@@ -35,6 +35,20 @@ base::ErrorPtr FdWriter::Close() {
   return nullptr;
 }
 
+base::ErrorPtr BufferedWriter::Write(std::string_view data) {
+  if (failed_) return failed_;
+  buf_.append(data);
+  if (buf_.size() >= block_size_) return Flush();
+  return nullptr;
+}
+
+base::ErrorPtr BufferedWriter::Flush() {
+  if (failed_ || buf_.empty()) return failed_;
+  failed_ = target_->Write(buf_);
+  buf_.clear();
+  return failed_;
+}
+
 base::Result<size_t> FdReader::Read(char* buf, size_t n) {
   for (;;) {
     const ssize_t got = ::read(fd_, buf, n);

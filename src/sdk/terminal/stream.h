@@ -52,6 +52,32 @@ class FdWriter : public Writer {
   bool owned_;
 };
 
+// Passes what is written on to another writer in blocks of at least
+// block_size bytes, and the rest at Flush or destruction: a listing of many
+// small tables reaches the terminal in a few system calls instead of one per
+// table, byte for byte the same. The first failure of the target is kept and
+// returned by every later Write and Flush; nothing is written after it.
+class BufferedWriter : public Writer {
+ public:
+  static constexpr size_t kBlockSize = 64 * 1024;
+
+  explicit BufferedWriter(Writer& target, size_t block_size = kBlockSize)
+      : target_(&target), block_size_(block_size) {}
+  ~BufferedWriter() override { Flush(); }
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+  base::ErrorPtr Write(std::string_view data) override;
+  base::ErrorPtr Flush();
+  int Fd() const override { return target_->Fd(); }
+
+ private:
+  Writer* target_;
+  size_t block_size_;
+  std::string buf_;
+  base::ErrorPtr failed_;
+};
+
 class FdReader : public Reader {
  public:
   explicit FdReader(int fd) : fd_(fd) {}

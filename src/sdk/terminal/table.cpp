@@ -1,8 +1,8 @@
 #include "sdk/terminal/table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "base/display_width.h"
@@ -37,39 +37,34 @@ PrintableTable::PrintableTable(Writer& writer, std::vector<std::string> headers)
     : writer_(&writer), headers_(std::move(headers)), maxSizes_(headers_.size(), 0) {
   headerWidths_.reserve(headers_.size());
   for (const auto& h : headers_) headerWidths_.push_back(VisibleWidth(h));
+  // Enough for a key/value view of a resource without growing.
+  text_.reserve(512);
+  cells_.reserve(8 * headers_.size());
+  rowEnds_.reserve(8);
 }
 
-PrintableTable::Cell PrintableTable::measured(std::string text) {
-  const size_t width = VisibleWidth(text);
-  return Cell{std::move(text), width};
+void PrintableTable::addCell(std::string_view text) {
+  cells_.push_back(Cell{text_.size(), text.size(), VisibleWidth(text)});
+  text_.append(text);
 }
 
 template <class Cells>
-void PrintableTable::add(Cells&& cells) {
-  if (cells.empty()) return;
-  const bool multiLine =
-      std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return c.find('\n') != std::string::npos; });
+void PrintableTable::add(const Cells& cells) {
+  if (std::empty(cells)) return;
+  const bool multiLine = std::any_of(std::begin(cells), std::end(cells),
+                                     [](std::string_view c) { return c.find('\n') != std::string_view::npos; });
   if (!multiLine) {
-    std::vector<Cell> row;
-    row.reserve(cells.size());
-    for (auto& cell : cells) {
-      if constexpr (std::is_const_v<std::remove_reference_t<decltype(cell)>>) {
-        row.push_back(measured(cell));
-      } else {
-        row.push_back(measured(std::move(cell)));
-      }
-    }
-    rows_.push_back(std::move(row));
+    for (std::string_view cell : cells) addCell(cell);
+    rowEnds_.push_back(cells_.size());
     return;
   }
   // Every cell split at its line feeds; physical row i takes the i-th line
   // of each cell, or the empty text when that cell has fewer lines.
   std::vector<std::vector<std::string_view>> split;
-  split.reserve(cells.size());
+  split.reserve(std::size(cells));
   size_t height = 0;
-  for (const std::string& cell : cells) {
+  for (std::string_view rest : cells) {
     std::vector<std::string_view> lines;
-    std::string_view rest = cell;
     for (;;) {
       const size_t nl = rest.find('\n');
       lines.push_back(rest.substr(0, nl));
@@ -80,39 +75,51 @@ void PrintableTable::add(Cells&& cells) {
     split.push_back(std::move(lines));
   }
   for (size_t i = 0; i < height; ++i) {
-    std::vector<Cell> row;
-    row.reserve(split.size());
-    for (const auto& lines : split) row.push_back(measured(i < lines.size() ? std::string(lines[i]) : std::string()));
-    rows_.push_back(std::move(row));
+    for (const auto& lines : split) addCell(i < lines.size() ? lines[i] : std::string_view());
+    rowEnds_.push_back(cells_.size());
   }
 }
 
 void PrintableTable::Add(const std::vector<std::string>& cells) { add(cells); }
 
-void PrintableTable::Add(std::vector<std::string>&& cells) { add(std::move(cells)); }
+void PrintableTable::Add(std::vector<std::string>&& cells) { add(cells); }
+
+void PrintableTable::Add(std::initializer_list<std::string_view> cells) { add(cells); }
 
 void PrintableTable::Print() {
   calculateMaxSize();
   const bool colour = !NoColor();
+  // Room for the texts, the padding and blanks of every row, and colour
+  // sequences; one block at most.
+  size_t line = 1;
+  for (size_t k = 0; k < maxSizes_.size(); ++k) line += maxSizes_[k] + 3;
+  if (colour) line += 16;
   std::string out;
+  out.reserve(std::min(kFlushSize, text_.size() + (rowEnds_.size() + 1) * line));
   if (!headerPrinted_) {
     printHeader(out, colour);
     headerPrinted_ = true;
   }
-  for (const auto& row : rows_) {
-    printRow(out, row, colour);
+  size_t begin = 0;
+  for (const size_t end : rowEnds_) {
+    printRow(out, begin, end, colour);
+    begin = end;
     if (out.size() >= kFlushSize) {
       writer_->Write(std::exchange(out, {}));
     }
   }
   if (!out.empty()) writer_->Write(out);
-  rows_.clear();
+  text_.clear();
+  cells_.clear();
+  rowEnds_.clear();
 }
 
 void PrintableTable::calculateMaxSize() {
-  for (const auto& row : rows_) {
-    const size_t n = std::min(row.size(), maxSizes_.size());
-    for (size_t k = 0; k < n; ++k) maxSizes_[k] = std::max(maxSizes_[k], row[k].width);
+  size_t begin = 0;
+  for (const size_t end : rowEnds_) {
+    const size_t n = std::min(end - begin, maxSizes_.size());
+    for (size_t k = 0; k < n; ++k) maxSizes_[k] = std::max(maxSizes_[k], cells_[begin + k].width);
+    begin = end;
   }
   for (size_t k = 0; k < headerWidths_.size(); ++k) maxSizes_[k] = std::max(maxSizes_[k], headerWidths_[k]);
 }
@@ -124,10 +131,12 @@ void PrintableTable::printHeader(std::string& out, bool colour) const {
   out += '\n';
 }
 
-void PrintableTable::printRow(std::string& out, const std::vector<Cell>& row, bool colour) const {
-  for (size_t k = 0; k < row.size(); ++k) {
-    const Cell& cell = row[k];
-    cellValue(out, k, cell.text, cell.width, k == 0 && colour ? kCyanBold.sgr : std::string_view());
+void PrintableTable::printRow(std::string& out, size_t begin, size_t end, bool colour) const {
+  const std::string_view texts = text_;
+  for (size_t k = 0; k < end - begin; ++k) {
+    const Cell& cell = cells_[begin + k];
+    cellValue(out, k, texts.substr(cell.offset, cell.size), cell.width,
+              k == 0 && colour ? kCyanBold.sgr : std::string_view());
   }
   out += '\n';
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ class Table {
   virtual void Add(const std::vector<std::string>& cells) = 0;
   // The same, taking the cells' texts over.
   virtual void Add(std::vector<std::string>&& cells) { Add(static_cast<const std::vector<std::string>&>(cells)); }
+  // The same, from texts that need only live until the call returns
+  // (table->Add({label, value})).
+  virtual void Add(std::initializer_list<std::string_view> cells) {
+    Add(std::vector<std::string>(cells.begin(), cells.end()));
+  }
   // Writes the header line (on the first call only) and the waiting rows.
   virtual void Print() = 0;
 };
@@ -31,22 +37,25 @@ class PrintableTable : public Table {
 
   void Add(const std::vector<std::string>& cells) override;
   void Add(std::vector<std::string>&& cells) override;
+  void Add(std::initializer_list<std::string_view> cells) override;
   void Print() override;
 
  private:
-  // One cell of a physical row with its display width (colour sequences
-  // not counted), measured once when the row is added.
+  // One cell of a physical row: its text in text_ and its display width
+  // (colour sequences not counted), measured once when the row is added.
   struct Cell {
-    std::string text;
+    size_t offset = 0;
+    size_t size = 0;
     size_t width = 0;
   };
 
   template <class Cells>
-  void add(Cells&& cells);
-  static Cell measured(std::string text);
+  void add(const Cells& cells);
+  void addCell(std::string_view text);
   void calculateMaxSize();
   void printHeader(std::string& out, bool colour) const;
-  void printRow(std::string& out, const std::vector<Cell>& row, bool colour) const;
+  // The physical row of cells_[begin, end).
+  void printRow(std::string& out, size_t begin, size_t end, bool colour) const;
   // The text (in the colour sgr, when not empty), its padding and the three
   // blanks that end every cell.
   void cellValue(std::string& out, size_t col, std::string_view text, size_t width, std::string_view sgr) const;
@@ -56,8 +65,13 @@ class PrintableTable : public Table {
   std::vector<size_t> headerWidths_;
   bool headerPrinted_ = false;
   std::vector<size_t> maxSizes_;
-  // The waiting physical rows.
-  std::vector<std::vector<Cell>> rows_;
+  // The waiting physical rows: their cells' texts one after another, their
+  // cells row after row, and where each row's cells end in cells_. A table
+  // of many rows costs a few growing buffers rather than allocations per
+  // row and cell.
+  std::string text_;
+  std::vector<Cell> cells_;
+  std::vector<size_t> rowEnds_;
 };
 
 std::unique_ptr<Table> NewTable(Writer& writer, std::vector<std::string> headers);

@@ -145,7 +145,7 @@ TEST_F(TableTest, ShortAndLongRows) {
 // Cells measured once when added must pad exactly as measuring them at
 // print time would: colour sequences not counted, a cut-off sequence
 // counted byte by byte, wide and combining characters by their columns;
-// rows handed over and rows copied print alike.
+// rows handed over, rows copied and rows given as views print alike.
 TEST_F(TableTest, CellsWithSequencesAndWideCharactersInBothColourModes) {
   const std::vector<std::vector<std::string>> rows = {
       {"\x1b[31mred\x1b[0m", "\xe4\xb8\xad\xe6\x96\x87", "x"},  // 3 columns, 4 columns
@@ -161,20 +161,23 @@ TEST_F(TableTest, CellsWithSequencesAndWideCharactersInBothColourModes) {
            cyan("") + Spaces(4 + 3) + "multi" + Spaces(3) + "z   \n" +               //
            cyan("") + Spaces(4 + 3) + "line" + Spaces(1 + 3) + Spaces(3) + "\n";
   };
+  enum Form { kCopied, kMoved, kViews };
   for (const bool colour : {false, true}) {
-    for (const bool moved : {false, true}) {
+    for (const Form form : {kCopied, kMoved, kViews}) {
       Colour(colour);
       StringWriter out;
       auto t = NewTable(out, {"K", "V", "W"});
       for (auto row : rows) {
-        if (moved) {
+        if (form == kMoved) {
           t->Add(std::move(row));
-        } else {
+        } else if (form == kCopied) {
           t->Add(static_cast<const std::vector<std::string>&>(row));
+        } else {
+          t->Add({row[0], row[1], row[2]});  // views of texts that end with the loop's iteration
         }
       }
       t->Print();
-      EXPECT_EQ(out.str(), expected(colour)) << "colour " << colour << ", moved " << moved;
+      EXPECT_EQ(out.str(), expected(colour)) << "colour " << colour << ", form " << form;
     }
   }
 }

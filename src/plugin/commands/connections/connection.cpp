@@ -70,9 +70,11 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
     UI.Say(T("No gateway connections were found."));
     return nullptr;
   }
+  sdk::terminal::BufferedWriter out(UI.Writer());
   for (const auto& connection : connections) {
-    if (connection) print(*connection);
+    if (connection) print(*connection, out);
   }
+  out.Flush();
   return nullptr;
 }
 
@@ -152,9 +154,11 @@ base::ErrorPtr Connection::Delete(base::cli::Context& c) {
   return nullptr;
 }
 
-void Connection::print(const models::Connection& connection) {
+void Connection::print(const models::Connection& connection) { print(connection, UI.Writer()); }
+
+void Connection::print(const models::Connection& connection, sdk::terminal::Writer& out) {
   const Labels& l = ConnectionLabels();
-  auto table = UI.Table({"", ""});
+  auto table = sdk::terminal::NewTable(out, {"", ""});
   table->Add({l.gwCName, utils::Shown(connection.Name)});
   table->Add({l.gwCNwID, utils::Shown(connection.NetworkID)});
   if (!connection.NetworkAccountID.empty()) table->Add({l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID)});

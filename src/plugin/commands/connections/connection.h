@@ -12,6 +12,7 @@
 #include "client/connection/connection_client.h"
 #include "models/connection.h"
 #include "plugin/commands/action_map.h"
+#include "sdk/terminal/stream.h"
 
 namespace sdk::plugin {
 class PluginContext;
@@ -40,6 +41,7 @@ class Connection {
   // The connection view: a blank header line, then five rows, plus the
   // network account and the request status when the service gave them.
   void print(const models::Connection& connection);
+  void print(const models::Connection& connection, sdk::terminal::Writer& out);
 
   sdk::terminal::UI& UI;
   sdk::plugin::PluginContext& Context;

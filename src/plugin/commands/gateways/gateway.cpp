@@ -91,9 +91,11 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     UI.Say(T("No gateways were found."));
     return nullptr;
   }
+  sdk::terminal::BufferedWriter out(UI.Writer());
   for (const auto& g : gateways) {
-    if (g) print(*g);
+    if (g) print(*g, out);
   }
+  out.Flush();
   return nullptr;
 }
 
@@ -194,9 +196,11 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
   return nullptr;
 }
 
-void Gateway::print(const models::Gateway& gateway) {
+void Gateway::print(const models::Gateway& gateway) { print(gateway, UI.Writer()); }
+
+void Gateway::print(const models::Gateway& gateway, sdk::terminal::Writer& out) {
   const Labels& l = GatewayLabels();
-  auto table = UI.Table({"", ""});
+  auto table = sdk::terminal::NewTable(out, {"", ""});
   table->Add({l.gwID, utils::Shown(gateway.ID)});
   table->Add({l.gwCRN, utils::Shown(gateway.Crn)});
   table->Add({l.gwName, utils::Shown(gateway.Name)});

@@ -10,6 +10,7 @@
 #include "client/gateway/gateway_client.h"
 #include "models/gateway.h"
 #include "plugin/commands/action_map.h"
+#include "sdk/terminal/stream.h"
 #include "plugin/commands/gateways/endpoint.h"
 
 namespace sdk::plugin {
@@ -34,6 +35,7 @@ class Gateway {
 
   // The gateway view: a blank header line, then eight label/value rows.
   void print(const models::Gateway& gateway);
+  void print(const models::Gateway& gateway, sdk::terminal::Writer& out);
 
   sdk::terminal::UI& UI;
   sdk::plugin::PluginContext& Context;
