@@ -12,6 +12,9 @@ namespace sdk::terminal {
 namespace {
 
 constexpr size_t kFlushSize = 64 * 1024;
+// The blocks of cell text: the first holds a key/value view of a resource.
+constexpr size_t kFirstTextBlock = 512;
+constexpr size_t kLastTextBlock = 64 * 1024;
 
 // Display width with colour sequences ignored. Only text with an escape byte
 // can hold one, so the rest is measured as it stands.
@@ -37,15 +40,17 @@ PrintableTable::PrintableTable(Writer& writer, std::vector<std::string> headers)
     : writer_(&writer), headers_(std::move(headers)), maxSizes_(headers_.size(), 0) {
   headerWidths_.reserve(headers_.size());
   for (const auto& h : headers_) headerWidths_.push_back(VisibleWidth(h));
-  // Enough for a key/value view of a resource without growing.
-  text_.reserve(512);
-  cells_.reserve(8 * headers_.size());
   rowEnds_.reserve(8);
 }
 
 void PrintableTable::addCell(std::string_view text) {
-  cells_.push_back(Cell{text_.size(), text.size(), VisibleWidth(text)});
-  text_.append(text);
+  if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < text.size()) {
+    const size_t next = texts_.empty() ? kFirstTextBlock : std::min(kLastTextBlock, 2 * texts_.back().capacity());
+    texts_.emplace_back().reserve(std::max(next, text.size()));
+  }
+  std::string& block = texts_.back();
+  cells_.push_back(Cell{texts_.size() - 1, block.size(), text.size(), VisibleWidth(text)});
+  block.append(text);
 }
 
 template <class Cells>
@@ -94,8 +99,10 @@ void PrintableTable::Print() {
   size_t line = 1;
   for (size_t k = 0; k < maxSizes_.size(); ++k) line += maxSizes_[k] + 3;
   if (colour) line += 16;
+  size_t texts = 0;
+  for (const auto& block : texts_) texts += block.size();
   std::string out;
-  out.reserve(std::min(kFlushSize, text_.size() + (rowEnds_.size() + 1) * line));
+  out.reserve(std::min(kFlushSize, texts + (rowEnds_.size() + 1) * line));
   if (!headerPrinted_) {
     printHeader(out, colour);
     headerPrinted_ = true;
@@ -105,11 +112,12 @@ void PrintableTable::Print() {
     printRow(out, begin, end, colour);
     begin = end;
     if (out.size() >= kFlushSize) {
-      writer_->Write(std::exchange(out, {}));
+      writer_->Write(out);
+      out.clear();
     }
   }
   if (!out.empty()) writer_->Write(out);
-  text_.clear();
+  texts_.clear();
   cells_.clear();
   rowEnds_.clear();
 }
@@ -132,10 +140,9 @@ void PrintableTable::printHeader(std::string& out, bool colour) const {
 }
 
 void PrintableTable::printRow(std::string& out, size_t begin, size_t end, bool colour) const {
-  const std::string_view texts = text_;
   for (size_t k = 0; k < end - begin; ++k) {
     const Cell& cell = cells_[begin + k];
-    cellValue(out, k, texts.substr(cell.offset, cell.size), cell.width,
+    cellValue(out, k, std::string_view(texts_[cell.block]).substr(cell.offset, cell.size), cell.width,
               k == 0 && colour ? kCyanBold.sgr : std::string_view());
   }
   out += '\n';

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ class PrintableTable : public Table {
   // One cell of a physical row: its text in text_ and its display width
   // (colour sequences not counted), measured once when the row is added.
   struct Cell {
+    size_t block = 0;  // in texts_
     size_t offset = 0;
     size_t size = 0;
     size_t width = 0;
@@ -65,12 +67,13 @@ class PrintableTable : public Table {
   std::vector<size_t> headerWidths_;
   bool headerPrinted_ = false;
   std::vector<size_t> maxSizes_;
-  // The waiting physical rows: their cells' texts one after another, their
+  // The waiting physical rows: their cells' texts one after another in
+  // blocks that are never moved (each twice the last, up to 64 KB), their
   // cells row after row, and where each row's cells end in cells_. A table
-  // of many rows costs a few growing buffers rather than allocations per
-  // row and cell.
-  std::string text_;
-  std::vector<Cell> cells_;
+  // costs a few allocations rather than some per row and cell, and a long
+  // one is never copied to grow.
+  std::vector<std::string> texts_;
+  std::deque<Cell> cells_;
   std::vector<size_t> rowEnds_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,29 @@ TEST_F(TableTest, CellsWithSequencesAndWideCharactersInBothColourModes) {
       EXPECT_EQ(out.str(), expected(colour)) << "colour " << colour << ", form " << form;
     }
   }
+}
+
+// A long table: cell texts spread over several storage blocks (one of them
+// larger than a block by itself) and output in several writes print exactly
+// as the rows were given.
+TEST_F(TableTest, LongTableWithAHugeCellPrintsEveryRowAsGiven) {
+  Colour(false);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 0; i < 3000; ++i) {
+    rows.emplace_back("key-" + std::string(static_cast<size_t>(i % 37), 'k') + std::to_string(i),
+                      "value " + std::to_string(i * 7919));
+  }
+  rows[1234].second = std::string(100 * 1024, 'h');  // alone larger than a block
+  size_t width = 1;                                  // the header "K"
+  for (const auto& [k, v] : rows) width = std::max(width, k.size());
+  std::string expected = "K" + Spaces(width - 1 + 3) + "V   \n";
+  for (const auto& [k, v] : rows) expected += k + Spaces(width - k.size() + 3) + v + "   \n";
+
+  PrintableTable t(out_, {"K", "V"});
+  for (const auto& [k, v] : rows) t.Add({k, v});
+  t.Print();
+  EXPECT_EQ(out_.str(), expected);
+  EXPECT_GT(out_.Writes(), 1u) << "more than a block of output is written as it fills";
 }
 
 TEST_F(TableTest, UiTableWritesToItsOutput) {
