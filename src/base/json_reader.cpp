@@ -1,10 +1,11 @@
 #include "base/json_reader.h"
 
-#include <cctype>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "base/display_width.h"
 #include "base/utf8.h"
 
@@ -40,16 +41,6 @@ std::string CleanMessage(const std::string& what) {
     if (end != std::string::npos) m.erase(0, end + 2);
   }
   return "invalid JSON: " + Printable(m);
-}
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -117,6 +108,9 @@ int32_t Hex4(const char* p) {
   return v;
 }
 
+// The word scans take the lowest flag for the first byte in memory.
+static_assert(std::endian::native == std::endian::little);
+
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
@@ -126,15 +120,15 @@ uint64_t Load8(const char* p) {
   return x;
 }
 
-// Whether none of the 8 bytes in x is a quote, a backslash, a control
-// character or a byte of a multi-byte sequence: bytes a string literal
-// takes as they are.
-bool PlainStringBytes(uint64_t x) {
+// Flags the bytes of x (eight, first byte lowest) that a string literal does
+// not take as they are: a quote, a backslash, a control character or a byte
+// of a multi-byte sequence. Zero when there is none; otherwise the lowest
+// flag marks the first such byte exactly (flags above it may be spurious).
+uint64_t SpecialStringBytes(uint64_t x) {
   const uint64_t quote = x ^ (kOnes * '"');
   const uint64_t backslash = x ^ (kOnes * '\\');
-  const uint64_t found = (x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) | ((quote - kOnes) & ~quote & kHighs) |
-                         ((backslash - kOnes) & ~backslash & kHighs);
-  return found == 0;
+  return (x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) | ((quote - kOnes) & ~quote & kHighs) |
+         ((backslash - kOnes) & ~backslash & kHighs);
 }
 
 // A recursive descent over the grammar the parser implements, refusing
@@ -222,7 +216,15 @@ class Checker {
   bool String() {
     ++p_;  // the opening quote
     for (;;) {
-      while (end_ - p_ >= 8 && PlainStringBytes(Load8(p_))) p_ += 8;
+      // Plain bytes eight at a time, then straight to the first special one.
+      while (end_ - p_ >= 8) {
+        const uint64_t special = SpecialStringBytes(Load8(p_));
+        if (special != 0) {
+          p_ += std::countr_zero(special) / 8;
+          break;
+        }
+        p_ += 8;
+      }
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -430,7 +432,7 @@ const Value* FindMember(const Value& object, std::string_view name) {
   // document order, so the last one wins.
   const Value* found = nullptr;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (it.key() == name || EqualFold(it.key(), name)) found = &it.value();
+    if (it.key() == name || AsciiEqualFold(it.key(), name)) found = &it.value();
   }
   return found;
 }

@@ -1,5 +1,7 @@
 #include "models/decoder.h"
 
+#include "base/ascii.h"
+
 #include <limits>
 
 namespace models {
@@ -15,19 +17,6 @@ std::optional<int64_t> AsInt64(const Value& v) {
     if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return static_cast<int64_t>(u);
   }
   return std::nullopt;
-}
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x == y) continue;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A whole number in the 64-bit range written without fraction or exponent,
@@ -83,7 +72,7 @@ bool RawObject::Find(std::string_view name, std::string_view& value) const {
   bool found = false;
   for (size_t k = 0; k < count_; ++k) {
     const Member& m = k < kInline ? inline_[k] : more_[k - kInline];
-    if (m.key.size() != name.size() || !EqualFold(m.key, name)) continue;
+    if (m.key.size() != name.size() || !base::AsciiEqualFold(m.key, name)) continue;
     if (found) return false;
     found = true;
     value = m.value;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/json_writer.h"
@@ -55,5 +56,43 @@ void EncodeList(base::json::Writer& w, const List<T>& list) {
     w.Null();
   }
 }
+
+// The items of a paged listing, gathered page by page. Each page's items stay
+// where the page's decoder put them, so a long listing never copies a record
+// and never moves the ones it already holds.
+template <class T>
+class Pages {
+ public:
+  // Takes the page's items (the list is left empty).
+  void Add(List<T>& page) {
+    if (!page || page->empty()) return;
+    pages_.push_back(std::move(*page));
+    page->clear();
+  }
+  // No items at all (a page of null items is not empty).
+  bool empty() const { return pages_.empty(); }
+  // f(const std::optional<T>&) for every item, in the order received.
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& page : pages_) {
+      for (const auto& item : page) f(item);
+    }
+  }
+  // Writes every item of every page as one JSON array, absent items as null.
+  void Encode(base::json::Writer& w) const {
+    w.BeginArray();
+    ForEach([&w](const std::optional<T>& item) {
+      if (item) {
+        item->Encode(w);
+      } else {
+        w.Null();
+      }
+    });
+    w.EndArray();
+  }
+
+ private:
+  std::vector<Items<T>> pages_;
+};
 
 }  // namespace models

@@ -43,7 +43,7 @@ LibraryHandle::~LibraryHandle() {
 
 Result<CurlLibrary> CurlLibrary::Open(const std::string& file) {
   CurlLibrary lib;
-  lib.handle_ = LibraryHandle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+  lib.handle_ = LibraryHandle(dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL));
   if (!lib.handle_.get()) {
     const char* why = dlerror();
     return LoadError(why ? why : file + ": cannot be opened");

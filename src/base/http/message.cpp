@@ -1,19 +1,10 @@
 #include "base/http/message.h"
 
+#include "base/ascii.h"
+
 namespace base::http {
-namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool SameHeaderName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+bool SameHeaderName(std::string_view a, std::string_view b) { return AsciiEqualFold(a, b); }
 
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name) {
   for (const auto& h : headers) {

@@ -68,8 +68,23 @@ bool ResponseCollector::OnHeaderLine(std::string_view raw) {
 
 bool ResponseCollector::OnBody(std::string_view data) {
   if (!Count(data.size())) return false;
+  if (response_.body.empty()) ReserveDeclaredLength();
   response_.body.append(data);
   return true;
+}
+
+void ResponseCollector::ReserveDeclaredLength() {
+  // A body that arrives in pieces would otherwise be copied each time the
+  // buffer doubles. Only space the budget allows is reserved, so a header
+  // that claims more than the server sends costs nothing beyond the limit.
+  const auto declared = FindHeader(response_.headers, "Content-Length");
+  if (!declared) return;
+  std::size_t length = 0;
+  const char* end = declared->data() + declared->size();
+  const auto parsed = std::from_chars(declared->data(), end, length);
+  if (parsed.ec == std::errc() && parsed.ptr == end && length <= limit_ - header_bytes_) {
+    response_.body.reserve(length);
+  }
 }
 
 }  // namespace base::http

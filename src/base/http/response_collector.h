@@ -25,6 +25,8 @@ class ResponseCollector {
 
  private:
   bool Count(std::size_t n);
+  // Reserves the body's declared Content-Length, within the limit.
+  void ReserveDeclaredLength();
 
   Response& response_;
   std::size_t limit_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/ascii.h"
 #include "base/json_writer.h"
 #include "sdk/configuration/sorted_json.h"
 #include "sdk/i18n/i18n.h"
@@ -14,15 +15,8 @@ namespace {
 
 using T = Value::value_t;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualFoldASCII(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+using base::AsciiEqualFold;
+using base::AsciiLower;
 
 // Whether the underscores of a number literal only ever separate digits (or
 // follow a base prefix), as number literals allow them.
@@ -31,13 +25,13 @@ bool UnderscoreOK(std::string_view s) {
   size_t i = 0;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
   bool hex = false;
-  if (s.size() >= 2 && s[0] == '0' && (Lower(s[1]) == 'b' || Lower(s[1]) == 'o' || Lower(s[1]) == 'x')) {
+  if (s.size() >= 2 && s[0] == '0' && (AsciiLower(s[1]) == 'b' || AsciiLower(s[1]) == 'o' || AsciiLower(s[1]) == 'x')) {
     i = 2;
     saw = '0';
-    hex = Lower(s[1]) == 'x';
+    hex = AsciiLower(s[1]) == 'x';
   }
   for (; i < s.size(); ++i) {
-    const char c = Lower(s[i]);
+    const char c = AsciiLower(s[i]);
     if ((c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f')) {
       saw = '0';
       continue;
@@ -74,7 +68,7 @@ std::optional<int64_t> ParseInteger(std::string_view s) {
   }
   int base = 10;
   if (s.size() >= 2 && s[0] == '0') {
-    switch (Lower(s[1])) {
+    switch (AsciiLower(s[1])) {
       case 'x': base = 16, s.remove_prefix(2); break;
       case 'o': base = 8, s.remove_prefix(2); break;
       case 'b': base = 2, s.remove_prefix(2); break;
@@ -112,10 +106,10 @@ std::optional<double> ParseFloat(std::string_view s) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (EqualFoldASCII(body, "inf") || EqualFoldASCII(body, "infinity")) {
+  if (AsciiEqualFold(body, "inf") || AsciiEqualFold(body, "infinity")) {
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
-  if (EqualFoldASCII(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (AsciiEqualFold(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
 
   std::string text(body);
@@ -125,14 +119,14 @@ std::optional<double> ParseFloat(std::string_view s) {
   }
   auto fmt = std::chars_format::general;
   std::string_view digits = text;
-  if (digits.size() >= 2 && digits[0] == '0' && Lower(digits[1]) == 'x') {
+  if (digits.size() >= 2 && digits[0] == '0' && AsciiLower(digits[1]) == 'x') {
     digits.remove_prefix(2);
     if (digits.find_first_of("pP") == std::string_view::npos) return std::nullopt;
     fmt = std::chars_format::hex;
   }
   for (char c : digits) {
     // Only digits, the point, exponents and signs after them; no "inf" or "nan" inside.
-    const char l = Lower(c);
+    const char l = AsciiLower(c);
     const bool ok = (l >= '0' && l <= '9') || l == '.' || l == 'e' || l == 'p' || l == '+' || l == '-' ||
                     (fmt == std::chars_format::hex && l >= 'a' && l <= 'f');
     if (!ok) return std::nullopt;

@@ -15,8 +15,6 @@ namespace {
 
 using sdk::i18n::T;
 
-bool EqualFold(const std::string& a, const std::string& b) { return base::AsciiLower(a) == base::AsciiLower(b); }
-
 // A field value on one line: line breaks become blanks, outer blanks go.
 std::string FieldValue(const std::string& v) {
   std::string out = v;
@@ -31,7 +29,7 @@ std::string FieldValue(const std::string& v) {
 void AppendFields(std::string& out, const HeaderList& header, bool skip_host) {
   std::vector<const std::pair<std::string, std::string>*> fields;
   for (const auto& f : header) {
-    if (skip_host && EqualFold(f.first, "Host")) continue;
+    if (skip_host && base::AsciiEqualFold(f.first, "Host")) continue;
     fields.push_back(&f);
   }
   std::stable_sort(fields.begin(), fields.end(), [](auto* a, auto* b) { return a->first < b->first; });
@@ -98,7 +96,7 @@ std::string StatusText(int code) {
 
 bool HidesBody(const RequestDump& req) {
   for (const auto& [name, value] : req.Header) {
-    if (EqualFold(name, "Content-Type") && base::AsciiLower(value).find("multipart/form-data") != std::string::npos) {
+    if (base::AsciiEqualFold(name, "Content-Type") && base::AsciiLower(value).find("multipart/form-data") != std::string::npos) {
       return true;
     }
   }

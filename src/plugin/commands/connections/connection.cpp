@@ -36,7 +36,7 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
              Announced(Context, gateway_id)));
   }
 
-  models::Items<models::Connection> connections;
+  models::Pages<models::Connection> connections;
   std::set<std::string> asked;  // start tokens already requested
   std::string token;
   do {
@@ -49,8 +49,8 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
       UI.Failed(T("Failed to list connections."));
       return utils::FailGotError(page.error(), UI);
     }
-    const auto& body = page->Payload;
-    for (const auto& item : models::ItemsOf(body.Connections)) connections.push_back(item);
+    auto& body = page->Payload;
+    connections.Add(body.Connections);
     asked.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
     // A next link back to a page already read would never end.
@@ -62,7 +62,7 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
 
   if (json) {
     base::json::Writer w("    ");
-    models::EncodeArray(w, connections);
+    connections.Encode(w);
     return utils::WriteJSON(w.Take(), UI);
   }
   UI.Ok();
@@ -71,9 +71,9 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
     return nullptr;
   }
   sdk::terminal::BufferedWriter out(UI.Writer());
-  for (const auto& connection : connections) {
+  connections.ForEach([&](const std::optional<models::Connection>& connection) {
     if (connection) print(*connection, out);
-  }
+  });
   out.Flush();
   return nullptr;
 }

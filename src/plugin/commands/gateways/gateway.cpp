@@ -57,7 +57,7 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
   const bool json = utils::IsJSONMode(c);
   if (!json) UI.Say(T("Listing gateways under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
 
-  models::Items<models::Gateway> gateways;
+  models::Pages<models::Gateway> gateways;
   std::set<std::string> used;  // start tokens already asked for
   std::string token;
   do {
@@ -70,8 +70,8 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
       UI.Failed(T("Failed to list gateways."));
       return utils::FailGotError(page.error(), UI);
     }
-    const auto& body = page->Payload;
-    for (const auto& g : models::ItemsOf(body.OstrelGateways)) gateways.push_back(g);
+    auto& body = page->Payload;
+    gateways.Add(body.OstrelGateways);
     used.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
     // A next link that leads back to a page already read would never end.
@@ -83,7 +83,7 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
 
   if (json) {
     base::json::Writer w("    ");
-    models::EncodeArray(w, gateways);
+    gateways.Encode(w);
     return utils::WriteJSON(w.Take(), UI);
   }
   UI.Ok();
@@ -92,9 +92,9 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     return nullptr;
   }
   sdk::terminal::BufferedWriter out(UI.Writer());
-  for (const auto& g : gateways) {
+  gateways.ForEach([&](const std::optional<models::Gateway>& g) {
     if (g) print(*g, out);
-  }
+  });
   out.Flush();
   return nullptr;
 }

@@ -43,7 +43,7 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
     UI.Say(T("Listing Ostrel Service locations under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
   }
 
-  models::Items<models::Locations> locations;
+  models::Pages<models::Locations> locations;
   std::set<std::string> used;  // start tokens already asked for
   std::string token;
   do {
@@ -55,8 +55,8 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
       UI.Failed(T("Failed to list Ostrel Service locations."));
       return utils::FailGotError(page.error(), UI);
     }
-    const auto& body = page->Payload;
-    for (const auto& l : models::ItemsOf(body.Locations)) locations.push_back(l);
+    auto& body = page->Payload;
+    locations.Add(body.Locations);
     used.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
     // A next link that leads back to a page already read would never end.
@@ -69,7 +69,7 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
 
   if (json) {
     base::json::Writer w("    ");
-    models::EncodeArray(w, locations);
+    locations.Encode(w);
     return utils::WriteJSON(w.Take(), UI);
   }
   UI.Ok();
@@ -79,9 +79,9 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
   }
   const Labels& l = LocationLabels();
   auto table = UI.Table({l.locationName, l.locationType, l.billingLocation});
-  for (const auto& location : locations) {
+  locations.ForEach([&](const std::optional<models::Locations>& location) {
     if (location) table->Add({utils::Shown(location->Name), utils::Shown(location->Type), utils::Shown(location->BillingLocation)});
-  }
+  });
   table->Print();
   return nullptr;
 }

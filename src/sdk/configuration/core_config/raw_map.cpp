@@ -1,19 +1,10 @@
 #include "sdk/configuration/core_config/raw_map.h"
 
-#include <cctype>
-
+#include "base/ascii.h"
 #include "sdk/configuration/sorted_json.h"
 
 namespace sdk::core_config {
 namespace {
-
-bool EqualFoldASCII(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // The members of a JSON object (none for null); any other value fails.
 base::Result<base::json::Value> readMap(std::string_view bytes) {
@@ -60,7 +51,7 @@ base::ErrorPtr RawMap::Unmarshal(std::string_view bytes) {
 void RawMap::SetString(const std::string& key, const std::string& value) {
   readPending();
   for (auto it = members_.begin(); it != members_.end();) {
-    if (it.key() != key && EqualFoldASCII(it.key(), key)) {
+    if (it.key() != key && base::AsciiEqualFold(it.key(), key)) {
       it = members_.erase(it);
     } else {
       ++it;
