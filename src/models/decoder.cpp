@@ -72,7 +72,7 @@ bool RawObject::Find(std::string_view name, std::string_view& value) const {
   bool found = false;
   for (size_t k = 0; k < count_; ++k) {
     const Member& m = k < kInline ? inline_[k] : more_[k - kInline];
-    if (m.key.size() != name.size() || !base::AsciiEqualFold(m.key, name)) continue;
+    if (m.key.size() != name.size() || (m.key != name && !base::AsciiEqualFold(m.key, name))) continue;
     if (found) return false;
     found = true;
     value = m.value;

@@ -15,7 +15,7 @@ const char kActionsPath[] = "/ostrel_gateways/{gateway_id}/connections/{id}/acti
 
 Client::Client(sdk::plugin::PluginContext& context, std::shared_ptr<base::http::RoundTripper> http,
                std::string baseURL)
-    : context_(context), client_(context, std::move(http), [base = std::move(baseURL)] { return base; }) {}
+    : client_(context, std::move(http), [base = std::move(baseURL)] { return base; }) {}
 
 base::Result<DeleteOstrelGatewaysGatewayIDConnectionsIDNoContent> Client::DeleteOstrelGatewaysGatewayIDConnectionsID(
     const DeleteOstrelGatewaysGatewayIDConnectionsIDParams& params) {

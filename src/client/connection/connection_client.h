@@ -56,7 +56,6 @@ class Client : public ConnectionClient {
       const PostOstrelGatewaysGatewayIDConnectionsIDActionsParams& params) override;
 
  private:
-  sdk::plugin::PluginContext& context_;
   APIClient client_;
 };
 

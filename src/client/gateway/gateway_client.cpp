@@ -131,7 +131,7 @@ base::ErrorPtr DeleteOstrelGatewaysIDReader::Read(const base::http::Response& re
 
 Client::Client(sdk::plugin::PluginContext& context, std::shared_ptr<base::http::RoundTripper> http,
                std::string baseURL)
-    : context_(context), client_(context, std::move(http), [base = std::move(baseURL)] { return base; }) {}
+    : client_(context, std::move(http), [base = std::move(baseURL)] { return base; }) {}
 
 base::Result<DeleteOstrelGatewaysIDNoContent> Client::DeleteOstrelGatewaysID(
     const DeleteOstrelGatewaysIDParams& params) {

@@ -184,7 +184,6 @@ class Client : public GatewayClient {
   base::Result<PostOstrelGatewaysCreated> PostOstrelGateways(const PostOstrelGatewaysParams& params) override;
 
  private:
-  sdk::plugin::PluginContext& context_;
   APIClient client_;
 };
 

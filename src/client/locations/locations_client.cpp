@@ -52,7 +52,7 @@ base::ErrorPtr GetLocationsNameReader::Read(const base::http::Response& response
 
 Client::Client(sdk::plugin::PluginContext& context, std::shared_ptr<base::http::RoundTripper> http,
                std::string baseURL)
-    : context_(context), client_(context, std::move(http), [base = std::move(baseURL)] { return base; }) {}
+    : client_(context, std::move(http), [base = std::move(baseURL)] { return base; }) {}
 
 base::Result<GetLocationsOK> Client::GetLocations(const GetLocationsParams& params) {
   return CallOperation<GetLocationsReader>(client_, &APIClient::Get, kLocationsPath, params);

@@ -89,7 +89,6 @@ class Client : public LocationsClient {
   base::Result<GetLocationsNameOK> GetLocationsName(const GetLocationsNameParams& params) override;
 
  private:
-  sdk::plugin::PluginContext& context_;
   APIClient client_;
 };
 
