@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "base/utf8.h"
+#include "base/word_scan.h"
 
 namespace base {
 namespace {
@@ -156,15 +156,16 @@ size_t StringWidth(std::string_view s, bool east_asian) {
   size_t width = 0;
   size_t i = 0;
   while (i < s.size()) {
-    // Eight printable ASCII characters at a time (no byte with the high bit
-    // set, below U+0020 or equal to U+007F): one column each.
+    // Printable ASCII eight characters at a time, one column each, up to
+    // the first other byte.
     while (s.size() - i >= 8) {
-      constexpr uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr uint64_t kHighs = 0x8080808080808080ULL;
-      uint64_t x;
-      std::memcpy(&x, s.data() + i, sizeof x);
-      const uint64_t del = x ^ (kOnes * 0x7F);
-      if (((x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) | ((del - kOnes) & ~del & kHighs)) != 0) break;
+      const uint64_t other = word::NotPrintableAscii(word::Load(s.data() + i));
+      if (other != 0) {
+        const size_t plain = word::FirstFlagged(other);
+        width += plain;
+        i += plain;
+        break;
+      }
       width += 8;
       i += 8;
     }

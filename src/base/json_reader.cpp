@@ -1,6 +1,5 @@
 #include "base/json_reader.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/display_width.h"
 #include "base/utf8.h"
+#include "base/word_scan.h"
 
 namespace base::json {
 namespace {
@@ -108,27 +108,11 @@ int32_t Hex4(const char* p) {
   return v;
 }
 
-// The word scans take the lowest flag for the first byte in memory.
-static_assert(std::endian::native == std::endian::little);
-
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-uint64_t Load8(const char* p) {
-  uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  return x;
-}
-
-// Flags the bytes of x (eight, first byte lowest) that a string literal does
-// not take as they are: a quote, a backslash, a control character or a byte
-// of a multi-byte sequence. Zero when there is none; otherwise the lowest
-// flag marks the first such byte exactly (flags above it may be spurious).
+// Flags the bytes of x that a string literal does not take as they are: a
+// quote, a backslash, a control character or a byte of a multi-byte
+// sequence.
 uint64_t SpecialStringBytes(uint64_t x) {
-  const uint64_t quote = x ^ (kOnes * '"');
-  const uint64_t backslash = x ^ (kOnes * '\\');
-  return (x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) | ((quote - kOnes) & ~quote & kHighs) |
-         ((backslash - kOnes) & ~backslash & kHighs);
+  return word::NonAscii(x) | word::Below(x, 0x20) | word::Equal(x, '"') | word::Equal(x, '\\');
 }
 
 // A recursive descent over the grammar the parser implements, refusing
@@ -218,9 +202,9 @@ class Checker {
     for (;;) {
       // Plain bytes eight at a time, then straight to the first special one.
       while (end_ - p_ >= 8) {
-        const uint64_t special = SpecialStringBytes(Load8(p_));
+        const uint64_t special = SpecialStringBytes(word::Load(p_));
         if (special != 0) {
-          p_ += std::countr_zero(special) / 8;
+          p_ += word::FirstFlagged(special);
           break;
         }
         p_ += 8;

@@ -1,13 +1,13 @@
 #include "base/terminal_escape.h"
 
 #include "base/utf8.h"
+#include "base/word_scan.h"
 
 namespace base {
 namespace {
 
 const char kHex[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
-
 
 bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
@@ -18,9 +18,19 @@ std::string EscapeForTerminal(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    // The run of bytes that stay as they are, copied in one piece.
+    // The run of bytes that stay as they are, copied in one piece: printable
+    // ASCII eight bytes at a time, then byte by byte from the first other
+    // byte (a line feed among them).
     size_t end = i;
     while (end < text.size()) {
+      if (text.size() - end >= 8) {
+        const uint64_t other = word::NotPrintableAscii(word::Load(text.data() + end));
+        if (other == 0) {
+          end += 8;
+          continue;
+        }
+        end += word::FirstFlagged(other);
+      }
       const auto c = static_cast<unsigned char>(text[end]);
       if (!Plain(c) && c != '\n') break;
       ++end;

@@ -46,6 +46,15 @@ TEST(DisplayWidthTest, Widths) {
   for (const auto& c : cases) {
     EXPECT_EQ(base::StringWidth(c.text, false), c.narrow) << c.name;
     EXPECT_EQ(base::StringWidth(c.text, true), c.east) << c.name << " (East Asian)";
+    // ASCII is measured eight bytes at a time: the same width wherever the
+    // text falls against those words, with ASCII on either side.
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after = 0; after <= 9; ++after) {
+        const std::string text = std::string(before, 'x') + c.text + std::string(after, 'y') + c.text;
+        EXPECT_EQ(base::StringWidth(text, false), before + after + 2 * c.narrow) << c.name << " " << before << "+" << after;
+        EXPECT_EQ(base::StringWidth(text, true), before + after + 2 * c.east) << c.name << " " << before << "+" << after;
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/display_width.h"
 
@@ -14,8 +15,8 @@ struct EscapeCase {
   std::string out;
 };
 
-TEST(TerminalEscapeTest, Cases) {
-  const EscapeCase cases[] = {
+const std::vector<EscapeCase>& Cases() {
+  static const std::vector<EscapeCase> cases = {
       {"plain ASCII untouched", "gw-1 available", "gw-1 available"},
       {"empty", "", ""},
       {"valid multibyte untouched", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac"},
@@ -45,9 +46,28 @@ TEST(TerminalEscapeTest, Cases) {
       {"above U+10FFFF", "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"backslash copied", "C:\\x1b", "C:\\x1b"},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(TerminalEscapeTest, Cases) {
+  for (const auto& c : Cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(base::EscapeForTerminal(c.in), c.out);
+  }
+}
+
+// Plain text is read eight bytes at a time: each case gives the same result
+// wherever it falls against those words, with plain text on either side.
+TEST(TerminalEscapeTest, SameResultAtEveryOffsetInLongerText) {
+  for (const auto& c : Cases()) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after = 0; after <= 9; ++after) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before) + " before " + std::to_string(after));
+        const std::string left(before, 'L'), right(after, 'R');
+        EXPECT_EQ(base::EscapeForTerminal(left + c.in + right), left + c.out + right);
+        EXPECT_EQ(base::EscapeForTerminal(left + c.in + "\n" + c.in + right), left + c.out + "\n" + c.out + right);
+      }
+    }
   }
 }
 

@@ -1,0 +1,45 @@
+// Scanning text eight bytes at a time. A word holds eight bytes in memory
+// order, the first byte lowest (every platform built for is little-endian).
+// A test flags a byte by setting its high bit in the result; the lowest flag
+// of a result is exact, flags above it may be spurious (a borrow from the
+// byte below), so a scan takes the first flagged byte and decides byte by
+// byte from there.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace base::word {
+
+static_assert(std::endian::native == std::endian::little);
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+inline uint64_t Load(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// Bytes equal to c.
+constexpr uint64_t Equal(uint64_t x, unsigned char c) {
+  const uint64_t y = x ^ (kOnes * c);
+  return (y - kOnes) & ~y & kHighs;
+}
+
+// Bytes below n (n at most 0x80).
+constexpr uint64_t Below(uint64_t x, unsigned char n) { return (x - kOnes * n) & ~x & kHighs; }
+
+// Bytes with the high bit set: those of multi-byte UTF-8 sequences.
+constexpr uint64_t NonAscii(uint64_t x) { return x & kHighs; }
+
+// Control characters, DEL and non-ASCII bytes: all but printable ASCII.
+constexpr uint64_t NotPrintableAscii(uint64_t x) { return NonAscii(x) | Below(x, 0x20) | Equal(x, 0x7F); }
+
+// The index (0-7) of the first flagged byte of a non-zero result.
+constexpr size_t FirstFlagged(uint64_t flags) { return static_cast<size_t>(std::countr_zero(flags)) / 8; }
+
+}  // namespace base::word
