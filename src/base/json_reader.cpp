@@ -88,8 +88,6 @@ Result<Value> Parse(std::string_view text, size_t max_depth) {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -132,7 +130,7 @@ class Checker {
 
  private:
   void Space() {
-    while (p_ != end_ && IsSpace(*p_)) ++p_;
+    while (p_ != end_ && raw::IsSpace(*p_)) ++p_;
   }
 
   bool Value(size_t depth) {

@@ -46,6 +46,8 @@ bool Validate(std::string_view text, size_t max_depth = kMaxDepth);
 // within the text).
 namespace raw {
 
+// JSON's white space: blank, tab, line feed, carriage return.
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The position of the first byte at or after pos that is not white space.
 size_t SkipSpace(std::string_view text, size_t pos);
 // The position just past the value that starts at text[pos].

@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace models {
@@ -43,6 +44,7 @@ std::optional<int64_t> RawInt64(std::string_view text) {
 
 bool RawObject::Index(std::string_view object) {
   count_ = 0;
+  length_ = 0;
   more_.clear();
   using base::json::raw::SkipSpace;
   using base::json::raw::SkipValue;
@@ -64,6 +66,7 @@ bool RawObject::Index(std::string_view object) {
     pos = SkipSpace(object, value_end);
     if (pos < object.size() && object[pos] == ',') pos = SkipSpace(object, pos + 1);
   }
+  length_ = std::min(pos + 1, object.size());  // past the closing brace
   return true;
 }
 

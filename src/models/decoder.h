@@ -46,9 +46,12 @@ class RawObject {
     std::string_view value;
   };
 
-  // Indexes the object whose text is object. False when a key holds an
-  // escape (its written form is not its text).
-  bool Index(std::string_view object);
+  // Indexes the object that opens at the start of text; the text may run on
+  // past the object's end. False when a key holds an escape (its written
+  // form is not its text).
+  bool Index(std::string_view text);
+  // The length of the indexed object's text, up to its closing brace.
+  size_t Length() const { return length_; }
 
   // The value of the one member whose key equals name, exactly or ignoring
   // letter case; empty when there is none. False when several keys match.
@@ -59,6 +62,7 @@ class RawObject {
   Member inline_[kInline];
   std::vector<Member> more_;
   size_t count_ = 0;
+  size_t length_ = 0;
 };
 
 // Reads the fields of one JSON object. After the first failure every
@@ -127,18 +131,20 @@ base::ErrorPtr DecodeValue(const base::json::Value& v, const std::string& path, 
   return nullptr;
 }
 
-// Decodes the object whose text is object (in a document that
-// base::json::Validate accepted) into a fresh record; false when the reader
-// gave up.
+// Decodes the object that opens at the start of text (in a document that
+// base::json::Validate accepted; the text may run on past the object) into
+// a fresh record; false when the reader gave up. length, when given, is set
+// to the length of the object's text.
 template <class R>
-bool DecodeRaw(std::string_view object, R& out) {
+bool DecodeRaw(std::string_view text, R& out, size_t* length = nullptr) {
   RawObject members;
-  if (!members.Index(object)) return false;
+  if (!members.Index(text)) return false;
   R fresh{};
   ObjectReader reader(members);
   fresh.DecodeFields(reader);
   if (reader.Error()) return false;
   out = std::move(fresh);
+  if (length != nullptr) *length = members.Length();
   return true;
 }
 
@@ -148,8 +154,11 @@ bool DecodeRaw(std::string_view object, R& out) {
 template <class R>
 bool DecodeDirect(std::string_view bytes, R& out) {
   if (!base::json::Validate(bytes)) return false;
+  // A valid document is one value with nothing but white space around it.
   const size_t at = base::json::raw::SkipSpace(bytes, 0);
-  const std::string_view doc = bytes.substr(at, base::json::raw::SkipValue(bytes, at) - at);
+  size_t end = bytes.size();
+  while (end > at && base::json::raw::IsSpace(bytes[end - 1])) --end;
+  const std::string_view doc = bytes.substr(at, end - at);
   if (doc == "null") {
     out = R{};
     return true;
@@ -224,17 +233,24 @@ ObjectReader& ObjectReader::Records(std::string_view key, List<R>& field) {
     Items<R> items;
     size_t pos = base::json::raw::SkipSpace(text, 1);
     while (pos < text.size() && text[pos] != ']') {
-      const size_t end = base::json::raw::SkipValue(text, pos);
-      const std::string_view element = text.substr(pos, end - pos);
-      if (element == "null") {
-        items.emplace_back(std::nullopt);
-      } else {
+      size_t end = pos;
+      if (text[pos] == '{') {
+        // The record's own indexing finds where it ends.
         R item{};
-        if (element.front() != '{' || !DecodeRaw(element, item)) {
+        size_t length = 0;
+        if (!DecodeRaw(text.substr(pos), item, &length)) {
           Fail(GiveUp());
           return *this;
         }
         items.emplace_back(std::move(item));
+        end = pos + length;
+      } else {
+        end = base::json::raw::SkipValue(text, pos);
+        if (text.substr(pos, end - pos) != "null") {
+          Fail(GiveUp());
+          return *this;
+        }
+        items.emplace_back(std::nullopt);
       }
       pos = base::json::raw::SkipSpace(text, end);
       if (pos < text.size() && text[pos] == ',') pos = base::json::raw::SkipSpace(text, pos + 1);

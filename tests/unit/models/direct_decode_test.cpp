@@ -88,6 +88,11 @@ TEST(DirectDecode, GatewayPagesDecodeTheSameBothWays) {
       {R"({"ostrel_gateways":[{"created_at":"","id":"epoch"},{"created_at":"2020-03-31T10:00:00+01:00"}]})", true},
       {R"({"ostrel_gateways":[{"created_at":"2020-03-31T10:00:00.123456Z"},{"created_at":"2020-03-31T10:00:00"}]})", true},
       {R"({"unknown":{"deep":[[[[1.5,-0.25,0,true,false,null,"s"]]]]},"limit":3})", true},
+      // Records are walked by their own indexing: white space, nulls and
+      // brackets inside texts between and within them.
+      {"{\"ostrel_gateways\":[ \n" + g + " ,\tnull , " + g + "\r\n],\"limit\":2}", true},
+      {R"({"ostrel_gateways":[{"name":"a}\"]","id":"b" },{ "name":"{[" , "resource_group":{"id":"}"} },{}],"limit":1})", true},
+      {R"({"ostrel_gateways":[{},{ },null,{"extra":{"a":[{}]}}]})", true},
       // Syntax errors, refused by the parser with its own texts.
       {"", false},
       {"   ", false},
