@@ -1,8 +1,10 @@
 #include "base/json_reader.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "base/ascii.h"
 #include "base/display_width.h"
@@ -118,8 +120,8 @@ uint64_t SpecialStringBytes(uint64_t x) {
 // unpaired surrogate escapes, leading zeros, trailing text.
 class Checker {
  public:
-  Checker(std::string_view text, size_t max_depth)
-      : p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth) {}
+  Checker(std::string_view text, size_t max_depth, raw::OuterSpans* outer = nullptr)
+      : p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth), outer_(outer) {}
 
   bool Document() {
     Space();
@@ -146,13 +148,23 @@ class Checker {
     }
   }
 
+  // The slot of a container that opens here at depth (the document is at
+  // depth 1) when its span is recorded, else kNoSlot.
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t Open(size_t depth) { return outer_ != nullptr && depth <= 2 ? outer_->Open(p_) : kNoSlot; }
+  bool Closed(size_t slot) {
+    if (slot != kNoSlot) outer_->Close(slot, p_);
+    return true;
+  }
+
   bool Object(size_t depth) {
     if (depth > max_depth_) return false;
+    const size_t slot = Open(depth);
     ++p_;
     Space();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
-      return true;
+      return Closed(slot);
     }
     for (;;) {
       if (p_ == end_ || *p_ != '"' || !String()) return false;
@@ -165,7 +177,7 @@ class Checker {
       if (p_ == end_) return false;
       if (*p_ == '}') {
         ++p_;
-        return true;
+        return Closed(slot);
       }
       if (*p_ != ',') return false;
       ++p_;
@@ -175,11 +187,12 @@ class Checker {
 
   bool Array(size_t depth) {
     if (depth > max_depth_) return false;
+    const size_t slot = Open(depth);
     ++p_;
     Space();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
-      return true;
+      return Closed(slot);
     }
     for (;;) {
       if (!Value(depth)) return false;
@@ -187,7 +200,7 @@ class Checker {
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
-        return true;
+        return Closed(slot);
       }
       if (*p_ != ',') return false;
       ++p_;
@@ -294,11 +307,14 @@ class Checker {
   const char* p_;
   const char* end_;
   size_t max_depth_;
+  raw::OuterSpans* outer_;
 };
 
 }  // namespace
 
 bool Validate(std::string_view text, size_t max_depth) { return Checker(text, max_depth).Document(); }
+
+bool Validate(std::string_view text, raw::OuterSpans& outer) { return Checker(text, kMaxDepth, &outer).Document(); }
 
 namespace raw {
 
@@ -328,12 +344,29 @@ size_t StringEnd(std::string_view text, size_t pos) {
 
 }  // namespace
 
-size_t SkipValue(std::string_view text, size_t pos) {
+const char* OuterSpans::EndOf(const char* begin) const {
+  const auto it = std::lower_bound(spans_.begin(), spans_.end(), begin,
+                                   [](const Span& s, const char* p) { return std::less<const char*>()(s.begin, p); });
+  return it != spans_.end() && it->begin == begin ? it->end : nullptr;
+}
+
+size_t OuterSpans::Open(const char* begin) {
+  spans_.push_back({begin, nullptr});
+  return spans_.size() - 1;
+}
+
+size_t SkipValue(std::string_view text, size_t pos, const OuterSpans* outer) {
   pos = SkipSpace(text, pos);
   if (pos >= text.size()) return text.size();
   const char c = text[pos];
   if (c == '"') return StringEnd(text, pos);
   if (c == '{' || c == '[') {
+    if (outer != nullptr) {
+      const char* end = outer->EndOf(text.data() + pos);
+      if (end != nullptr && end > text.data() + pos && end <= text.data() + text.size()) {
+        return static_cast<size_t>(end - text.data());
+      }
+    }
     size_t depth = 0;
     while (pos < text.size()) {
       switch (text[pos]) {

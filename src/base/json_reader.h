@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -40,6 +41,35 @@ const Value* FindMember(const Value& object, std::string_view name);
 // characters, and invalid documents all answer false).
 bool Validate(std::string_view text, size_t max_depth = kMaxDepth);
 
+namespace raw {
+
+// Where the outer containers of a validated document end: the document
+// itself and the objects and arrays that are its members or elements. A walk
+// over the document's members then steps over a long list without reading
+// it again.
+class OuterSpans {
+ public:
+  // Where the container that opens at begin ends (just past its closing
+  // bracket); null when it is not one of the recorded containers.
+  const char* EndOf(const char* begin) const;
+
+  // For the validating pass: a container opens (slot for Close), or closes.
+  size_t Open(const char* begin);
+  void Close(size_t slot, const char* end) { spans_[slot].end = end; }
+
+ private:
+  struct Span {
+    const char* begin;
+    const char* end;
+  };
+  std::vector<Span> spans_;  // in the order the containers open
+};
+
+}  // namespace raw
+
+// Validate, also recording the document's outer containers.
+bool Validate(std::string_view text, raw::OuterSpans& outer);
+
 // Reading the text of a document that Validate accepted, in place. Every
 // position given must be at a value (white space before it allowed) of
 // such a document; the results for other text are unspecified (but stay
@@ -50,8 +80,9 @@ namespace raw {
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The position of the first byte at or after pos that is not white space.
 size_t SkipSpace(std::string_view text, size_t pos);
-// The position just past the value that starts at text[pos].
-size_t SkipValue(std::string_view text, size_t pos);
+// The position just past the value that starts at text[pos]; outer, when
+// given, holds the document's outer containers (Validate).
+size_t SkipValue(std::string_view text, size_t pos, const OuterSpans* outer = nullptr);
 // Sets out to the text of a string literal (quotes included) with its
 // escapes undone.
 void Unescape(std::string_view literal, std::string& out);

@@ -42,7 +42,7 @@ std::optional<int64_t> RawInt64(std::string_view text) {
 
 }  // namespace
 
-bool RawObject::Index(std::string_view object) {
+bool RawObject::Index(std::string_view object, const base::json::raw::OuterSpans* outer) {
   count_ = 0;
   length_ = 0;
   more_.clear();
@@ -55,7 +55,7 @@ bool RawObject::Index(std::string_view object) {
     if (key.find('\\') != std::string_view::npos) return false;
     pos = SkipSpace(object, key_end) + 1;  // past the colon
     pos = SkipSpace(object, pos);
-    const size_t value_end = SkipValue(object, pos);
+    const size_t value_end = SkipValue(object, pos, outer);
     const Member m{key, object.substr(pos, value_end - pos)};
     if (count_ < kInline) {
       inline_[count_] = m;

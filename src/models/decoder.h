@@ -49,7 +49,8 @@ class RawObject {
   // Indexes the object that opens at the start of text; the text may run on
   // past the object's end. False when a key holds an escape (its written
   // form is not its text).
-  bool Index(std::string_view text);
+  // outer, when given, holds the document's outer containers.
+  bool Index(std::string_view text, const base::json::raw::OuterSpans* outer = nullptr);
   // The length of the indexed object's text, up to its closing brace.
   size_t Length() const { return length_; }
 
@@ -136,9 +137,10 @@ base::ErrorPtr DecodeValue(const base::json::Value& v, const std::string& path, 
 // a fresh record; false when the reader gave up. length, when given, is set
 // to the length of the object's text.
 template <class R>
-bool DecodeRaw(std::string_view text, R& out, size_t* length = nullptr) {
+bool DecodeRaw(std::string_view text, R& out, size_t* length = nullptr,
+               const base::json::raw::OuterSpans* outer = nullptr) {
   RawObject members;
-  if (!members.Index(text)) return false;
+  if (!members.Index(text, outer)) return false;
   R fresh{};
   ObjectReader reader(members);
   fresh.DecodeFields(reader);
@@ -153,7 +155,8 @@ bool DecodeRaw(std::string_view text, R& out, size_t* length = nullptr) {
 // that the parsed form must decide.
 template <class R>
 bool DecodeDirect(std::string_view bytes, R& out) {
-  if (!base::json::Validate(bytes)) return false;
+  base::json::raw::OuterSpans outer;
+  if (!base::json::Validate(bytes, outer)) return false;
   // A valid document is one value with nothing but white space around it.
   const size_t at = base::json::raw::SkipSpace(bytes, 0);
   size_t end = bytes.size();
@@ -163,7 +166,7 @@ bool DecodeDirect(std::string_view bytes, R& out) {
     out = R{};
     return true;
   }
-  return doc.front() == '{' && DecodeRaw(doc, out);
+  return doc.front() == '{' && DecodeRaw(doc, out, nullptr, &outer);
 }
 
 // Parses bytes and decodes the document into out (see DecodeValue).

@@ -53,5 +53,41 @@ TEST(JsonRaw, SkipValueStaysInsideTextThatNeverCloses) {
   for (const auto& text : cases) EXPECT_EQ(raw::SkipValue(text, 0), text.size()) << text;
 }
 
+TEST(JsonRaw, OuterSpansEndWhereReadingThroughEnds) {
+  const std::string docs[] = {
+      R"({"first":{"href":"h"},"items":[{"a":"]}"},null,[[]],{}],"e":[],"o":{},"n":1,"s":"{["})",
+      R"( [ {"x":[1,2]} , [ ] , "]" , {"y":{"z":{}}} ] )",
+      R"({})",
+      R"([])",
+  };
+  for (const auto& doc : docs) {
+    raw::OuterSpans outer;
+    ASSERT_TRUE(Validate(doc, outer)) << doc;
+    const size_t open = raw::SkipSpace(doc, 0);
+    const size_t close = raw::SkipValue(doc, open);
+    EXPECT_EQ(outer.EndOf(doc.data() + open), doc.data() + close) << doc;
+    EXPECT_EQ(raw::SkipValue(doc, open, &outer), close) << doc;
+    // Each member or element of the document, with and without the spans.
+    size_t pos = raw::SkipSpace(doc, open + 1);
+    while (pos < close - 1) {
+      if (doc[open] == '{')
+        pos = raw::SkipSpace(doc, raw::SkipValue(doc, pos) + 1);  // past the key and colon
+      const size_t end = raw::SkipValue(doc, pos);
+      EXPECT_EQ(raw::SkipValue(doc, pos, &outer), end) << doc << " at " << pos;
+      const bool container = doc[pos] == '{' || doc[pos] == '[';
+      EXPECT_EQ(outer.EndOf(doc.data() + pos), container ? doc.data() + end : nullptr)
+          << doc << " at " << pos;
+      pos = raw::SkipSpace(doc, end);
+      if (doc[pos] == ',') pos = raw::SkipSpace(doc, pos + 1);
+    }
+  }
+  // Deeper containers are not recorded.
+  const std::string nested = R"({"a":{"b":{"c":1}}})";
+  raw::OuterSpans outer;
+  ASSERT_TRUE(Validate(nested, outer));
+  EXPECT_NE(outer.EndOf(nested.data() + nested.find("{\"b")), nullptr);
+  EXPECT_EQ(outer.EndOf(nested.data() + nested.find("{\"c")), nullptr);
+}
+
 }  // namespace
 }  // namespace base::json
