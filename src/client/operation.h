@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/http/message.h"
+#include "base/http/response_collector.h"
 #include "client/api_client.h"
 #include "models/oxerror.h"
 #include "sdk/common/rest/request.h"
@@ -104,6 +105,8 @@ auto CallOperation(APIClient& api, Method method, const std::string& path, const
   Reader reader;
   auto response = (api.*method)(path, params, &reader);
   if (!response.ok()) return response.error();
+  // The reader holds what it decoded; the body's buffer serves the next call.
+  base::http::RecycleBody(std::move(response->body));
   return std::move(reader.Result());
 }
 

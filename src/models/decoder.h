@@ -9,6 +9,8 @@
 //   void DecodeFields(ObjectReader& r);        // one reader call per field
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,10 @@ class DecodeError : public base::Error {
  private:
   std::string text_;
 };
+
+// The most records a list's vector is given room for before it fills
+// (ObjectReader::Records); more still fit, the vector then grows.
+inline constexpr size_t kMaxRecordsReserved = 512;
 
 // "json: cannot decode <type> into field <path> of type <want>"
 base::ErrorPtr TypeMismatch(const base::json::Value& v, std::string_view path, std::string_view want);
@@ -244,6 +250,13 @@ ObjectReader& ObjectReader::Records(std::string_view key, List<R>& field) {
         if (!DecodeRaw(text.substr(pos), item, &length)) {
           Fail(GiveUp());
           return *this;
+        }
+        if (items.empty()) {
+          // The records of a page are alike: room for as many more as the
+          // rest of the list could hold at the first one's size (within
+          // reason), so the vector is not regrown and copied as it fills.
+          // Room never filled is never touched.
+          items.reserve(std::min<size_t>(1 + (text.size() - pos) / (length + 1), kMaxRecordsReserved));
         }
         items.emplace_back(std::move(item));
         end = pos + length;

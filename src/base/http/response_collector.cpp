@@ -17,7 +17,21 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+constexpr std::size_t kMaxSpare = std::size_t{4} << 20;
+
+std::string& Spare() {
+  thread_local std::string spare;
+  return spare;
+}
+
 }  // namespace
+
+void RecycleBody(std::string&& body) {
+  std::string& spare = Spare();
+  if (body.capacity() <= spare.capacity() || body.capacity() > kMaxSpare) return;
+  body.clear();
+  spare.swap(body);
+}
 
 bool ResponseCollector::Count(std::size_t n) {
   // Header bytes of every response (interim ones included) and the body
@@ -68,7 +82,13 @@ bool ResponseCollector::OnHeaderLine(std::string_view raw) {
 
 bool ResponseCollector::OnBody(std::string_view data) {
   if (!Count(data.size())) return false;
-  if (response_.body.empty()) ReserveDeclaredLength();
+  if (response_.body.empty()) {
+    // The spare only when it is within the limit: room beyond it stays
+    // with the spare.
+    std::string& spare = Spare();
+    if (response_.body.capacity() < spare.capacity() && spare.capacity() < limit_) response_.body.swap(spare);
+    ReserveDeclaredLength();
+  }
   response_.body.append(data);
   return true;
 }

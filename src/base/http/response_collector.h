@@ -3,11 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "base/http/message.h"
 
 namespace base::http {
+
+// A thread's spare body buffer. The pages of a listing arrive one after
+// another and each page's body is dropped once decoded; handing its buffer
+// back lets the next body fill memory already in use, where a fresh buffer
+// would be placed above the records decoded in between, on pages the
+// process has never touched (each of which costs a page fault).
+//
+// Keeps body's capacity (not its bytes) for the next response collected on
+// this thread; buffers above a few MiB are released instead.
+void RecycleBody(std::string&& body);
 
 class ResponseCollector {
  public:

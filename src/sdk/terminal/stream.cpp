@@ -37,6 +37,10 @@ base::ErrorPtr FdWriter::Close() {
 
 base::ErrorPtr BufferedWriter::Write(std::string_view data) {
   if (failed_) return failed_;
+  // Room for a block and what tops it up, taken once: grown by doubling,
+  // the buffer would be copied into ever larger fresh allocations (those
+  // above 128 KiB mapped and unmapped by the allocator).
+  if (buf_.capacity() < 2 * block_size_) buf_.reserve(2 * block_size_);
   buf_.append(data);
   if (buf_.size() >= block_size_) return Flush();
   return nullptr;

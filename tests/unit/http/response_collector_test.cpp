@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,59 @@ TEST(ResponseCollector, InterimResponseLeavesNothingAndFoldedFieldsJoin) {
   ASSERT_EQ(r.headers.size(), 1u);
   EXPECT_EQ(r.headers[0].name, "X-Long");
   EXPECT_EQ(r.headers[0].value, "a b");
+}
+
+// Collects a body (200, the given length declared) on this thread.
+std::string Collect(std::string_view body, size_t limit = 1 << 20) {
+  Response r;
+  ResponseCollector c(r, limit);
+  EXPECT_TRUE(FeedHeader(c, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
+  EXPECT_TRUE(c.OnBody(body));
+  return std::move(r.body);
+}
+
+// Takes whatever spare an earlier test left on this thread.
+void DrainSpare() { Collect("x", SIZE_MAX); }
+
+TEST(ResponseCollector, RecycledBufferServesTheNextBodyWithNoOldBytes) {
+  DrainSpare();
+  std::string old(30000, 'o');
+  const char* buffer = old.data();
+  RecycleBody(std::move(old));
+  const std::string next = Collect("fresh");
+  EXPECT_EQ(next, "fresh");
+  EXPECT_EQ(next.data(), buffer) << "the recycled buffer was not reused";
+  // The spare went to that body: the one after gets a buffer of its own.
+  const std::string after = Collect("again");
+  EXPECT_EQ(after, "again");
+  EXPECT_NE(after.data(), buffer);
+}
+
+TEST(ResponseCollector, SpareIsKeptOnlyWithinBounds) {
+  struct BoundCase {
+    const char* name;
+    size_t capacity;  // of the recycled buffer
+    size_t limit;     // of the next collector
+    bool reused;
+  };
+  const BoundCase cases[] = {
+      {"small buffer, large limit", 64 * 1024, 1 << 20, true},
+      {"buffer beyond the next limit", 64 * 1024, 16 * 1024, false},
+      {"buffer too large to keep", 5u << 20, SIZE_MAX, false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    DrainSpare();
+    std::string old;
+    old.reserve(tc.capacity);
+    const char* buffer = old.data();
+    RecycleBody(std::move(old));
+    const std::string next = Collect("{}", tc.limit);
+    EXPECT_EQ(next, "{}");
+    EXPECT_EQ(next.data() == buffer, tc.reused);
+    EXPECT_LT(next.capacity(), tc.limit);
+  }
+  DrainSpare();
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ TEST(DirectDecode, GatewayPagesDecodeTheSameBothWays) {
       {"{\"ostrel_gateways\":[ \n" + g + " ,\tnull , " + g + "\r\n],\"limit\":2}", true},
       {R"({"ostrel_gateways":[{"name":"a}\"]","id":"b" },{ "name":"{[" , "resource_group":{"id":"}"} },{}],"limit":1})", true},
       {R"({"ostrel_gateways":[{},{ },null,{"extra":{"a":[{}]}}]})", true},
+      // A first record much shorter or much longer than the rest (the
+      // list's room is sized from the first).
+      {Page("{}," + g + "," + g + "," + g + "," + g + "," + g + "," + g + "," + g + "," + g + "," + g), true},
+      {Page(g + ",{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}"), true},
       // Syntax errors, refused by the parser with its own texts.
       {"", false},
       {"   ", false},
