@@ -1,15 +1,26 @@
 # Embeds the message catalogues into oxcore.
 #
 # Every resources/i18n/plugin/*.all.json and resources/i18n/sdk/*.all.json is
-# written as a byte table into one generated C++ source per module (plug-in
-# and SDK). A changed catalogue
-# regenerates its module's source; an added or removed catalogue re-runs the
-# configure step (the globs below are CONFIGURE_DEPENDS).
+# written by the catalogue compiler (tools/catalogue_compiler) into one
+# generated C++ source per module (plug-in and SDK): each file's bytes, and
+# the file compiled for the catalogue store. A changed catalogue regenerates
+# its module's source; an added or removed catalogue re-runs the configure
+# step (the globs below are CONFIGURE_DEPENDS). A catalogue that does not
+# read fails the build.
 #
 # Sets OX_EMBEDDED_SOURCES, which the root CMakeLists.txt adds to oxcore.
 
-set(OX_EMBED_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/EmbedResourcesGenerate.cmake)
+# The compiler reads catalogues with the program's own reader.
+add_executable(ox_catalogue_compiler
+  ${CMAKE_SOURCE_DIR}/tools/catalogue_compiler/main.cpp
+  ${CMAKE_SOURCE_DIR}/src/sdk/i18n/catalogue_reader.cpp
+  ${CMAKE_SOURCE_DIR}/src/sdk/i18n/compiled_catalogue.cpp
+  ${CMAKE_SOURCE_DIR}/src/base/utf8.cpp)
+target_include_directories(ox_catalogue_compiler PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(ox_catalogue_compiler PRIVATE nlohmann_json::nlohmann_json ox_warnings)
+
 set(OX_EMBED_OUT_DIR ${CMAKE_BINARY_DIR}/generated/resources)
+file(MAKE_DIRECTORY ${OX_EMBED_OUT_DIR})
 set(OX_EMBEDDED_SOURCES "")
 
 # ox_embed_catalogues(<module> <namespace> <resource prefix> <source dir>)
@@ -17,17 +28,11 @@ function(ox_embed_catalogues module namespace prefix dir)
   file(GLOB files CONFIGURE_DEPENDS ${dir}/*.all.json)
   list(SORT files)
   set(out ${OX_EMBED_OUT_DIR}/${module}_assets.cpp)
-  string(REPLACE ";" "|" files_arg "${files}")
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND}
-            "-DOX_NAMESPACE=${namespace}"
-            "-DOX_PREFIX=${prefix}"
-            "-DOX_FILES=${files_arg}"
-            "-DOX_OUTPUT=${out}"
-            -P ${OX_EMBED_GENERATOR}
-    DEPENDS ${files} ${OX_EMBED_GENERATOR}
-    COMMENT "Embedding ${module} message catalogues"
+    COMMAND ox_catalogue_compiler ${namespace} ${prefix} ${out} ${files}
+    DEPENDS ${files} ox_catalogue_compiler
+    COMMENT "Compiling the ${module} message catalogues"
     VERBATIM)
   set(OX_EMBEDDED_SOURCES ${OX_EMBEDDED_SOURCES} ${out} PARENT_SCOPE)
 endfunction()

@@ -89,6 +89,9 @@ base::Result<sdk::i18n::TranslateFunc> initWithLocale(const std::string& locale)
 base::ErrorPtr loadFromAsset(const std::string& locale) {
   const std::string file_name = locale + ".all.json";
   const std::string name = resourcePath + kSeparator + file_name;
+  if (const auto* compiled = resources::CompiledAsset(name)) {
+    return sdk::i18n::DefaultBundle().AddCompiled(file_name, *compiled);
+  }
   auto bytes = resources::Asset(name);
   if (!bytes) return bytes.error();
   return sdk::i18n::DefaultBundle().ParseTranslationFileBytes(file_name, *bytes);

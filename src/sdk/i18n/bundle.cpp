@@ -15,13 +15,21 @@ base::ErrorPtr Bundle::ParseTranslationFileBytes(std::string_view file_name, std
   if (!entries) return entries.error();
   std::unique_lock lock(mu_);
   Language& language = LanguageLocked(tag);
-  for (auto& [id, translation] : *entries) AddLocked(language, std::move(id), std::move(translation));
+  for (auto& [id, translation] : *entries) AddLocked(language, std::move(id), std::move(translation), ++loads_);
+  return nullptr;
+}
+
+base::ErrorPtr Bundle::AddCompiled(std::string_view file_name, const CompiledCatalogue& catalogue) {
+  const std::string tag = language::FromFileName(file_name);
+  if (tag.empty()) return base::MakeError("no language found in \"" + std::string(file_name) + "\"");
+  std::unique_lock lock(mu_);
+  LanguageLocked(tag).layers.push_back({&catalogue, ++loads_});
   return nullptr;
 }
 
 void Bundle::AddTranslation(const std::string& tag, const std::string& id, const std::string& translation) {
   std::unique_lock lock(mu_);
-  AddLocked(LanguageLocked(tag), id, translation);
+  AddLocked(LanguageLocked(tag), id, translation, ++loads_);
 }
 
 Bundle::Language& Bundle::LanguageLocked(const std::string& tag) {
@@ -30,17 +38,46 @@ Bundle::Language& Bundle::LanguageLocked(const std::string& tag) {
   return it->second;
 }
 
-void Bundle::AddLocked(Language& language, std::string id, std::string translation) {
+void Bundle::AddLocked(Language& language, std::string id, std::string translation, uint64_t load) {
   Messages& messages = language.messages;
   auto it = messages.find(id);
   if (it == messages.end()) {
-    it = messages.emplace(std::move(id), Entry{std::move(translation), 0}).first;
+    it = messages.emplace(std::move(id), Entry{std::move(translation), load, 0}).first;
   } else if (!translation.empty()) {
     it->second.text = std::move(translation);
+    it->second.text_loaded = load;
   }
   // Even a load that keeps the old text makes this language the last to
   // have loaded the id, which is what a lookup through a prefix answers.
-  it->second.loaded = ++loads_;
+  it->second.loaded = load;
+}
+
+bool Bundle::Language::Empty() const {
+  if (!messages.empty()) return false;
+  return std::all_of(layers.begin(), layers.end(), [](const Layer& l) { return l.catalogue->count == 0; });
+}
+
+std::optional<Bundle::Found> Bundle::FindIn(const Language& language, std::string_view id) {
+  // Loads replace a text only with a non-empty one: the text is that of the
+  // latest load giving a non-empty text, whichever way it was loaded.
+  std::optional<Found> found;
+  uint64_t text_loaded = 0;
+  const auto take = [&](std::string_view text, uint64_t set, uint64_t loaded) {
+    if (!found) found.emplace();
+    if (!text.empty() && set >= text_loaded) {
+      found->text = text;
+      text_loaded = set;
+    }
+    found->loaded = std::max(found->loaded, loaded);
+  };
+  if (!language.messages.empty()) {
+    const auto it = language.messages.find(id);
+    if (it != language.messages.end()) take(it->second.text, it->second.text_loaded, it->second.loaded);
+  }
+  for (const Layer& layer : language.layers) {
+    if (const auto text = layer.catalogue->Find(id)) take(*text, layer.loaded, layer.loaded);
+  }
+  return found;
 }
 
 bool Bundle::IsPrefixOf(const Language& language, std::string_view tag) {
@@ -49,9 +86,9 @@ bool Bundle::IsPrefixOf(const Language& language, std::string_view tag) {
 
 bool Bundle::HasMessagesLocked(const std::string& tag) const {
   const auto own = translations_.find(tag);
-  if (own != translations_.end() && !own->second.messages.empty()) return true;
+  if (own != translations_.end() && !own->second.Empty()) return true;
   for (const auto& [other, language] : translations_) {
-    if (!language.messages.empty() && IsPrefixOf(language, tag)) return true;
+    if (!language.Empty() && IsPrefixOf(language, tag)) return true;
   }
   return false;
 }
@@ -59,23 +96,21 @@ bool Bundle::HasMessagesLocked(const std::string& tag) const {
 std::optional<std::string> Bundle::Lookup(const std::string& tag, const std::string& id) const {
   std::shared_lock lock(mu_);
   const auto own = translations_.find(tag);
-  if (own != translations_.end() && !own->second.messages.empty()) {
-    const auto it = own->second.messages.find(id);
-    if (it == own->second.messages.end()) return std::nullopt;
-    return it->second.text;
+  if (own != translations_.end() && !own->second.Empty()) {
+    const auto found = FindIn(own->second, id);
+    if (!found) return std::nullopt;
+    return std::string(found->text);
   }
   // The tag as a prefix: the text of whichever language under it loaded the
   // id last.
-  const Entry* latest = nullptr;
+  std::optional<Found> latest;
   for (const auto& [other, language] : translations_) {
     if (!IsPrefixOf(language, tag)) continue;
-    const auto it = language.messages.find(id);
-    if (it != language.messages.end() && (latest == nullptr || it->second.loaded > latest->loaded)) {
-      latest = &it->second;
-    }
+    const auto found = FindIn(language, id);
+    if (found && (!latest || found->loaded > latest->loaded)) latest = found;
   }
-  if (latest == nullptr) return std::nullopt;
-  return latest->text;
+  if (!latest) return std::nullopt;
+  return std::string(latest->text);
 }
 
 base::Result<TranslateFunc> Bundle::Tfunc(std::string_view tag_text) const {
@@ -93,7 +128,7 @@ std::vector<std::string> Bundle::LanguageTags() const {
   std::shared_lock lock(mu_);
   std::vector<std::string> tags;
   for (const auto& [tag, language] : translations_) {
-    if (!language.messages.empty()) tags.push_back(tag);
+    if (!language.Empty()) tags.push_back(tag);
   }
   return tags;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "sdk/i18n/compiled_catalogue.h"
 #include "sdk/i18n/template.h"
 
 namespace sdk::i18n {
@@ -41,6 +42,11 @@ class Bundle {
   // Nothing is loaded when the bytes are not a valid catalogue.
   base::ErrorPtr ParseTranslationFileBytes(std::string_view file_name, std::string_view bytes);
 
+  // Loads a compiled catalogue under the language of its file name, with
+  // the same outcome as loading the file it was compiled from. The store
+  // reads it in place: it must outlive the store (the generated tables do).
+  base::ErrorPtr AddCompiled(std::string_view file_name, const CompiledCatalogue& catalogue);
+
   // Adds one translation under tag (already normalised).
   void AddTranslation(const std::string& tag, const std::string& id, const std::string& translation);
 
@@ -59,20 +65,36 @@ class Bundle {
   void Clear();
 
  private:
-  // A translation and when it was loaded (a count of loads, ascending).
+  // A translation, when its text was set and when the id was last loaded
+  // (counts of loads, ascending).
   struct Entry {
     std::string text;
+    uint64_t text_loaded = 0;
     uint64_t loaded = 0;
   };
   using Messages = std::map<std::string, Entry, std::less<>>;
-  struct Language {
-    Messages messages;
-    std::vector<std::string> prefixes;  // "fr" for "fr-fr"
+  // A compiled catalogue and its load.
+  struct Layer {
+    const CompiledCatalogue* catalogue;
+    uint64_t loaded;
   };
+  struct Language {
+    Messages messages;          // loaded from text, merged as they come
+    std::vector<Layer> layers;  // loaded compiled, in load order
+    std::vector<std::string> prefixes;  // "fr" for "fr-fr"
+    bool Empty() const;
+  };
+  // What a language holds for an id: the text of the latest load that gave
+  // a non-empty one (else ""), and the latest load that had the id.
+  struct Found {
+    std::string_view text;
+    uint64_t loaded = 0;
+  };
+  static std::optional<Found> FindIn(const Language& language, std::string_view id);
   static bool IsPrefixOf(const Language& language, std::string_view tag);
   // The rest under a held lock.
   Language& LanguageLocked(const std::string& tag);
-  void AddLocked(Language& language, std::string id, std::string translation);
+  void AddLocked(Language& language, std::string id, std::string translation, uint64_t load);
   bool HasMessagesLocked(const std::string& tag) const;
 
   mutable std::shared_mutex mu_;

@@ -78,6 +78,14 @@ TranslateFunc Tfunc(const std::vector<std::string>& sources) {
 }
 
 void loadAsset(const std::string& name) {
+  // The shipped catalogues come compiled; the file's text is read only
+  // for a catalogue the build did not compile.
+  if (const auto* compiled = resources::CompiledAsset(name)) {
+    if (auto err = DefaultBundle().AddCompiled(name, *compiled)) {
+      Fatal("Could not load translations '" + name + "': " + err->Message());
+    }
+    return;
+  }
   auto bytes = resources::Asset(name);
   if (!bytes) Fatal("Could not load asset '" + name + "': " + bytes.error()->Message());
   if (auto err = DefaultBundle().ParseTranslationFileBytes(name, *bytes)) {

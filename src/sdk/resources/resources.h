@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "sdk/i18n/compiled_catalogue.h"
 
 namespace sdk::resources {
 
@@ -14,5 +15,8 @@ base::Result<std::string> Asset(const std::string& name);
 
 // All resource names of the module, in ascending order.
 std::vector<std::string> AssetNames();
+
+// The named catalogue as the build compiled it, or null.
+const i18n::CompiledCatalogue* CompiledAsset(const std::string& name);
 
 }  // namespace sdk::resources
