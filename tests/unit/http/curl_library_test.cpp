@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/subprocess.h"
 
 namespace base::http {
@@ -47,13 +50,18 @@ TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
   }
 #endif
 
-  // The loader's own account of a run that never touches the network.
+  // The loader's own account of runs that never touch the network.
   testsupport::ProcessOptions options;
   options.env["LD_DEBUG"] = "files";
-  const auto run = testsupport::RunProcess({OX_CLI_PATH, "SendMetadata"}, options);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("libc.so"), std::string::npos);
-  EXPECT_EQ(run.err.find("libcurl"), std::string::npos);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"SendMetadata"}, {"gateways", "-h"}, {"connection", "x", "--help"}}) {
+    std::vector<std::string> argv{OX_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto run = testsupport::RunProcess(argv, options);
+    EXPECT_EQ(run.status, 0) << args.front() << ": " << run.err;
+    EXPECT_NE(run.err.find("libc.so"), std::string::npos) << args.front();
+    EXPECT_EQ(run.err.find("libcurl"), std::string::npos) << args.front();
+  }
 }
 
 }  // namespace
