@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
       text += translation;
     }
     if (text.size() > kMaxLiteral) {
-      std::fprintf(stderr, "%s: %zu bytes of text, more than one string literal may hold (%zu)\n", path.c_str(),
-                   text.size(), kMaxLiteral);
+      std::fprintf(stderr, "%s: %zu bytes of text, more than one string literal may hold (%zu)\n",
+                   path.c_str(), text.size(), kMaxLiteral);
       return 1;
     }
     const std::string base = BaseName(path);
@@ -120,13 +120,14 @@ int main(int argc, char** argv) {
     arrays << "const char kText" << n << "[] =";
     StringLiteral(arrays, text);
     arrays << ";\nconst std::uint32_t kEntries" << n << "[] = {";
-    for (std::size_t k = 0; k < offsets.size(); ++k) arrays << (k % 16 == 0 ? "\n    " : " ") << offsets[k] << ',';
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+      arrays << (k % 16 == 0 ? "\n    " : " ") << offsets[k] << ',';
     if (offsets.empty()) arrays << "0";
     arrays << "\n};\n\n";
     embedded << "    {\"" << prefix << "/" << base << "\", kAsset" << n << ", " << bytes.size()
              << ", sdk::resources::Storage::kPlain},\n";
-    compiled << "    {\"" << prefix << "/" << base << "\", kText" << n << ", kEntries" << n << ", " << merged.size()
-             << "},\n";
+    compiled << "    {\"" << prefix << "/" << base << "\", kText" << n << ", kEntries" << n << ", "
+             << merged.size() << "},\n";
   }
   if (files.empty()) {
     embedded << "    {nullptr, nullptr, 0},\n";
@@ -143,9 +144,11 @@ int main(int argc, char** argv) {
       << "extern const std::size_t kEmbeddedFileCount;\n"
       << "extern const sdk::i18n::CompiledCatalogue kCompiledCatalogues[];\n"
       << "extern const std::size_t kCompiledCatalogueCount;\n\n"
-      << "const sdk::resources::EmbeddedFile kEmbeddedFiles[] = {\n" << embedded.str() << "};\n"
+      << "const sdk::resources::EmbeddedFile kEmbeddedFiles[] = {\n"
+      << embedded.str() << "};\n"
       << "const std::size_t kEmbeddedFileCount = " << files.size() << ";\n\n"
-      << "const sdk::i18n::CompiledCatalogue kCompiledCatalogues[] = {\n" << compiled.str() << "};\n"
+      << "const sdk::i18n::CompiledCatalogue kCompiledCatalogues[] = {\n"
+      << compiled.str() << "};\n"
       << "const std::size_t kCompiledCatalogueCount = " << files.size() << ";\n\n"
       << "}  // namespace " << ns << "\n";
 

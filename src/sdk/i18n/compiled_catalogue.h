@@ -31,7 +31,9 @@ struct CompiledCatalogue {
   // when the catalogue does not hold id.
   std::optional<std::string_view> Find(std::string_view id) const;
   std::string_view Id(std::size_t i) const { return {text + entries[4 * i], entries[4 * i + 1]}; }
-  std::string_view Translation(std::size_t i) const { return {text + entries[4 * i + 2], entries[4 * i + 3]}; }
+  std::string_view Translation(std::size_t i) const {
+    return {text + entries[4 * i + 2], entries[4 * i + 3]};
+  }
 };
 
 // A generated table of compiled catalogues.

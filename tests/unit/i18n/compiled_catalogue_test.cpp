@@ -1,22 +1,26 @@
 // Compiled catalogues: loading one must leave the store answering exactly as
 // loading the file it was compiled from, alone or mixed with catalogues
 // loaded from text, and the build's tables must hold the shipped files.
+#include "sdk/i18n/compiled_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "catalogue_json.h"
 #include "plugin/resources/resources.h"
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/catalogue_reader.h"
-#include "sdk/i18n/compiled_catalogue.h"
 #include "sdk/resources/resources.h"
 
 namespace {
+
+using i18n_test::CatalogueJSON;
 
 using sdk::i18n::Bundle;
 using sdk::i18n::CatalogueEntries;
@@ -30,7 +34,8 @@ struct CompiledHere {
   CompiledCatalogue catalogue{};
 };
 
-const CompiledCatalogue& CompileInto(std::deque<CompiledHere>& store, const std::string& name, std::string_view bytes) {
+const CompiledCatalogue& CompileInto(std::deque<CompiledHere>& store, const std::string& name,
+                                     std::string_view bytes) {
   auto read = sdk::i18n::ReadCatalogue(bytes);
   EXPECT_TRUE(read) << bytes;
   CompiledHere& c = store.emplace_back();
@@ -48,22 +53,15 @@ const CompiledCatalogue& CompileInto(std::deque<CompiledHere>& store, const std:
   return c.catalogue;
 }
 
-std::string CatalogueJSON(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string s = "[";
-  for (const auto& [id, tr] : entries) {
-    if (s.size() > 1) s += ",";
-    s += "{\"id\":\"" + id + "\",\"translation\":\"" + tr + "\"}";
-  }
-  return s + "]";
-}
-
 TEST(CompiledCatalogue, CompileKeepsWhatALoadWouldLeave) {
-  const CatalogueEntries in = {{"b", "one"}, {"a", ""}, {"b", ""}, {"c", "x"}, {"b", "two"}, {"a", ""}, {"c", "y"}};
+  const CatalogueEntries in = {{"b", "one"}, {"a", ""}, {"b", ""}, {"c", "x"},
+                               {"b", "two"}, {"a", ""}, {"c", "y"}};
   const CatalogueEntries want = {{"a", ""}, {"b", "two"}, {"c", "y"}};
   EXPECT_EQ(sdk::i18n::Compile(in), want);
 
   std::deque<CompiledHere> store;
-  const auto& c = CompileInto(store, "fr_FR.all.json", CatalogueJSON({{"z", "last"}, {"m", ""}, {"a", "first"}, {"é", "e"}}));
+  const auto& c = CompileInto(store, "fr_FR.all.json",
+                              CatalogueJSON({{"z", "last"}, {"m", ""}, {"a", "first"}, {"é", "e"}}));
   ASSERT_EQ(c.count, 4u);
   EXPECT_EQ(c.Find("a"), std::optional<std::string_view>("first"));
   EXPECT_EQ(c.Find("m"), std::optional<std::string_view>(""));
@@ -97,7 +95,8 @@ TEST(CompiledCatalogue, StoreAnswersAsIfTheFilesWereLoaded) {
   };
   for (size_t s = 0; s < sequences.size(); ++s) {
     for (unsigned compiled_loads = 0; compiled_loads < (1u << sequences[s].size()); ++compiled_loads) {
-      SCOPED_TRACE("sequence " + std::to_string(s) + ", compiled loads (bits) " + std::to_string(compiled_loads));
+      SCOPED_TRACE("sequence " + std::to_string(s) + ", compiled loads (bits) " +
+                   std::to_string(compiled_loads));
       Bundle text;
       Bundle mixed;
       std::deque<CompiledHere> store;
@@ -118,7 +117,8 @@ TEST(CompiledCatalogue, StoreAnswersAsIfTheFilesWereLoaded) {
         for (const auto& tag : tags) {
           EXPECT_EQ(static_cast<bool>(mixed.Tfunc(tag)), static_cast<bool>(text.Tfunc(tag))) << tag;
           for (const auto& id : ids) {
-            EXPECT_EQ(mixed.Lookup(tag, id), text.Lookup(tag, id)) << "after load " << i << ", " << tag << " " << id;
+            EXPECT_EQ(mixed.Lookup(tag, id), text.Lookup(tag, id))
+                << "after load " << i << ", " << tag << " " << id;
           }
         }
       }
@@ -127,7 +127,7 @@ TEST(CompiledCatalogue, StoreAnswersAsIfTheFilesWereLoaded) {
 }
 
 TEST(CompiledCatalogue, CompiledAssetsHoldTheShippedFiles) {
-  const std::vector<std::string> locales = {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT",
+  const std::vector<std::string> locales = {"de_DE", "en_US", "es_ES", "fr_FR",   "it_IT",
                                             "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
   for (const auto& locale : locales) {
     SCOPED_TRACE(locale);

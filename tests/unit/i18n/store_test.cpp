@@ -2,24 +2,18 @@
 // here: language tags, prefixes, the replacement rule, binding, rendering.
 #include <gtest/gtest.h>
 
+#include "catalogue_json.h"
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/language.h"
 #include "sdk/i18n/template.h"
 
 namespace {
 
+using i18n_test::CatalogueJSON;
+
 using sdk::i18n::Args;
 using sdk::i18n::Bundle;
 using sdk::i18n::ExecuteTemplate;
-
-std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string s = "[";
-  for (const auto& [id, tr] : entries) {
-    if (s.size() > 1) s += ",";
-    s += "{\"id\":\"" + id + "\",\"translation\":\"" + tr + "\"}";
-  }
-  return s + "]";
-}
 
 std::string Tr(const Bundle& b, const std::string& tag, const std::string& id, const Args* args = nullptr) {
   auto f = b.Tfunc(tag);
@@ -43,8 +37,8 @@ TEST(LanguageTags, NormaliseParseAndPrefixes) {
 
 TEST(CatalogueStore, LanguageComesFromTheFileName) {
   Bundle b;
-  ASSERT_EQ(b.ParseTranslationFileBytes("fr_FR.all.json", Catalogue({{"Hello", "Bonjour"}})), nullptr);
-  ASSERT_EQ(b.ParseTranslationFileBytes("dir/zh_Hans.all.json", Catalogue({{"Hello", "你好"}})), nullptr);
+  ASSERT_EQ(b.ParseTranslationFileBytes("fr_FR.all.json", CatalogueJSON({{"Hello", "Bonjour"}})), nullptr);
+  ASSERT_EQ(b.ParseTranslationFileBytes("dir/zh_Hans.all.json", CatalogueJSON({{"Hello", "你好"}})), nullptr);
   EXPECT_EQ(b.LanguageTags(), (std::vector<std::string>{"fr-fr", "zh-hans"}));
   EXPECT_EQ(Tr(b, "fr-fr", "Hello"), "Bonjour");
   EXPECT_EQ(Tr(b, "fr_FR", "Hello"), "Bonjour");  // the binding normalises the tag
@@ -53,15 +47,16 @@ TEST(CatalogueStore, LanguageComesFromTheFileName) {
 
 TEST(CatalogueStore, PrefixesReachTheLastLoadedLanguage) {
   Bundle b;
-  ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hans.all.json", Catalogue({{"Hello", "你好"}, {"Bye", "再见"}})),
-            nullptr);
+  ASSERT_EQ(
+      b.ParseTranslationFileBytes("zh_Hans.all.json", CatalogueJSON({{"Hello", "你好"}, {"Bye", "再见"}})),
+      nullptr);
   EXPECT_EQ(Tr(b, "zh", "Hello"), "你好");
-  ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hant.all.json", Catalogue({{"Hello", "妳好"}})), nullptr);
+  ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hant.all.json", CatalogueJSON({{"Hello", "妳好"}})), nullptr);
   EXPECT_EQ(Tr(b, "zh", "Hello"), "妳好");  // the later load wins for the prefix
   EXPECT_EQ(Tr(b, "zh", "Bye"), "再见");    // an id only zh-hans has stays reachable
   // A reload with an empty text keeps the language's own text, yet makes it
   // the last to have loaded the id.
-  ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hans.all.json", Catalogue({{"Hello", ""}})), nullptr);
+  ASSERT_EQ(b.ParseTranslationFileBytes("zh_Hans.all.json", CatalogueJSON({{"Hello", ""}})), nullptr);
   EXPECT_EQ(Tr(b, "zh", "Hello"), "你好");
   EXPECT_EQ(Tr(b, "zh-hant", "Hello"), "妳好");
   // A tag with its own map never falls back to the prefix's.
@@ -74,11 +69,12 @@ TEST(CatalogueStore, PrefixesReachTheLastLoadedLanguage) {
 
 TEST(CatalogueStore, AReloadReplacesOnlyWithNonEmptyTexts) {
   Bundle b;
-  ASSERT_EQ(b.ParseTranslationFileBytes("es_ES.all.json", Catalogue({{"FAILED", "FALLIDO"}, {"OK", "Vale"}})),
-            nullptr);
+  ASSERT_EQ(
+      b.ParseTranslationFileBytes("es_ES.all.json", CatalogueJSON({{"FAILED", "FALLIDO"}, {"OK", "Vale"}})),
+      nullptr);
   auto f = b.Tfunc("es-es");
   ASSERT_TRUE(f);
-  ASSERT_EQ(b.ParseTranslationFileBytes("es_ES.all.json", Catalogue({{"FAILED", "ERROR"}, {"OK", ""}})),
+  ASSERT_EQ(b.ParseTranslationFileBytes("es_ES.all.json", CatalogueJSON({{"FAILED", "ERROR"}, {"OK", ""}})),
             nullptr);
   // The function bound before the second load sees the new texts.
   EXPECT_EQ((*f)("FAILED", nullptr), "ERROR");
@@ -92,7 +88,7 @@ TEST(CatalogueStore, RejectsWhatIsNotACatalogue) {
   EXPECT_NE(b.ParseTranslationFileBytes("fr_FR.all.json", "[{\"translation\":\"x\"}]"), nullptr);
   EXPECT_NE(b.ParseTranslationFileBytes("fr_FR.all.json", "[{\"id\":\"x\",\"translation\":3}]"), nullptr);
   EXPECT_NE(b.ParseTranslationFileBytes("fr_FR.all.json", "[{\"id\":\"x\""), nullptr);
-  EXPECT_NE(b.ParseTranslationFileBytes("notalanguage.json", Catalogue({{"a", "b"}})), nullptr);
+  EXPECT_NE(b.ParseTranslationFileBytes("notalanguage.json", CatalogueJSON({{"a", "b"}})), nullptr);
   // A bad element loads nothing of its file.
   EXPECT_NE(b.ParseTranslationFileBytes("fr_FR.all.json", "[{\"id\":\"a\",\"translation\":\"b\"},7]"),
             nullptr);
@@ -101,12 +97,13 @@ TEST(CatalogueStore, RejectsWhatIsNotACatalogue) {
 
 TEST(Translation, RenderingRules) {
   Bundle b;
-  ASSERT_EQ(b.ParseTranslationFileBytes("en_US.all.json", Catalogue({{"Gateway {{.GatewayID}} is deleted.",
-                                                                      "Gateway {{.GatewayID}} is deleted."},
-                                                                     {"Plain", "Plain text"},
-                                                                     {"Empty", ""},
-                                                                     {"Broken {{.X}}", "Broken {{.X"},
-                                                                     {"Trim", "a  {{- .X -}}  b"}})),
+  ASSERT_EQ(b.ParseTranslationFileBytes(
+                "en_US.all.json",
+                CatalogueJSON({{"Gateway {{.GatewayID}} is deleted.", "Gateway {{.GatewayID}} is deleted."},
+                               {"Plain", "Plain text"},
+                               {"Empty", ""},
+                               {"Broken {{.X}}", "Broken {{.X"},
+                               {"Trim", "a  {{- .X -}}  b"}})),
             nullptr);
   const Args abc = {{"GatewayID", "abc"}};
   const Args other = {{"Other", "x"}};
