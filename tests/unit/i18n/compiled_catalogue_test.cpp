@@ -4,8 +4,12 @@
 #include "sdk/i18n/compiled_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +21,7 @@
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/catalogue_reader.h"
 #include "sdk/resources/resources.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -154,6 +159,42 @@ TEST(CompiledCatalogue, CompiledAssetsHoldTheShippedFiles) {
   EXPECT_NE(plugin::resources::CompiledAsset("plugin\\i18n\\resources\\fr_FR.all.json"), nullptr);
   EXPECT_EQ(plugin::resources::CompiledAsset("plugin/i18n/resources/xx_YY.all.json"), nullptr);
   EXPECT_EQ(sdk::resources::CompiledAsset("i18n/resources/fr_FR.all"), nullptr);
+}
+
+// The build's compiler, beside ox-cli in the build directory.
+std::string CompilerPath() {
+  const std::string cli = OX_CLI_PATH;
+  return cli.substr(0, cli.find_last_of('/') + 1) + "ox_catalogue_compiler";
+}
+
+TEST(CatalogueCompiler, WritesTheCompiledEntriesAndRefusesWhatDoesNotRead) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("ox-catalogue-compiler-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "fr_FR.all.json";
+  const auto out = dir / "out.cpp";
+  const auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+
+  // Sorted, each id once with its last non-empty text, the literal escaped
+  // (quote, backslash, question marks, bytes beyond ASCII).
+  write(
+      R"([{"id":"b","translation":"deux"},{"id":"a","translation":"un \"q\" ?? \\ é"},{"id":"b","translation":""}])");
+  auto run = testsupport::RunProcess({CompilerPath(), "test::ns", "p/res", out.string(), file.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(out, std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(source.find("namespace test::ns {"), std::string::npos);
+  EXPECT_NE(source.find(R"("aun \"q\" \?\? \\ \303\251bdeux")"), std::string::npos) << source;
+  EXPECT_NE(source.find(R"({"p/res/fr_FR.all.json", kText0, kEntries0, 2},)"), std::string::npos) << source;
+  EXPECT_NE(source.find(R"({"p/res/fr_FR.all.json", kAsset0, )"), std::string::npos) << source;
+
+  // A file the reader refuses fails the build, naming the file and why.
+  write(R"([{"id":"x","translation":3}])");
+  run = testsupport::RunProcess({CompilerPath(), "test::ns", "p/res", out.string(), file.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(file.string() + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not a text"), std::string::npos) << run.err;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
