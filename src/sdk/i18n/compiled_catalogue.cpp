@@ -1,6 +1,6 @@
 #include "sdk/i18n/compiled_catalogue.h"
 
-#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace sdk::i18n {
