@@ -101,7 +101,8 @@ void PrintableTable::Print() {
   if (colour) line += 16;
   size_t texts = 0;
   for (const auto& block : texts_) texts += block.size();
-  std::string out;
+  std::string& out = out_;
+  out.clear();
   out.reserve(std::min(kFlushSize, texts + (rowEnds_.size() + 1) * line));
   if (!headerPrinted_) {
     printHeader(out, colour);
@@ -117,7 +118,22 @@ void PrintableTable::Print() {
     }
   }
   if (!out.empty()) writer_->Write(out);
-  texts_.clear();
+  out.clear();
+  dropRows();
+}
+
+void PrintableTable::Restart() {
+  dropRows();
+  headerPrinted_ = false;
+  std::fill(maxSizes_.begin(), maxSizes_.end(), 0);
+}
+
+void PrintableTable::dropRows() {
+  // The first block of texts stays for the next rows.
+  if (!texts_.empty()) {
+    texts_.resize(1);
+    texts_.front().clear();
+  }
   cells_.clear();
   rowEnds_.clear();
 }

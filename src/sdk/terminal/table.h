@@ -40,6 +40,12 @@ class PrintableTable : public Table {
   void Add(std::vector<std::string>&& cells) override;
   void Add(std::initializer_list<std::string_view> cells) override;
   void Print() override;
+  // Starts a new table on the same writer and headers: rows not yet printed
+  // are dropped, and the next Print writes the header line again and
+  // measures the columns afresh. The memory the
+  // table holds is kept for the new one's rows, so a run of small tables
+  // (one per resource of a listing) costs no allocations after the first.
+  void Restart();
 
  private:
   // One cell of a physical row: its text in text_ and its display width
@@ -54,6 +60,7 @@ class PrintableTable : public Table {
   template <class Cells>
   void add(const Cells& cells);
   void addCell(std::string_view text);
+  void dropRows();
   void calculateMaxSize();
   void printHeader(std::string& out, bool colour) const;
   // The physical row of cells_[begin, end).
@@ -75,6 +82,8 @@ class PrintableTable : public Table {
   std::vector<std::string> texts_;
   std::deque<Cell> cells_;
   std::vector<size_t> rowEnds_;
+  // The lines being written (between the writes of a long table).
+  std::string out_;
 };
 
 std::unique_ptr<Table> NewTable(Writer& writer, std::vector<std::string> headers);

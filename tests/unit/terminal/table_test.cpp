@@ -206,6 +206,41 @@ TEST_F(TableTest, LongTableWithAHugeCellPrintsEveryRowAsGiven) {
   EXPECT_GT(out_.Writes(), 1u) << "more than a block of output is written as it fills";
 }
 
+// A run of key/value tables written by one table restarted before each
+// prints exactly what a fresh table per item prints: the header line again,
+// widths measured afresh (wider, then narrower, than the table before),
+// multi-line cells, a cell larger than the block kept from the table before,
+// and rows added but not printed before a restart left out.
+TEST_F(TableTest, RestartedTablePrintsLikeAFreshOne) {
+  using Rows = std::vector<std::vector<std::string>>;
+  const std::vector<Rows> tables = {
+      {{"Name", "abc"}, {"Location", "zone7"}},
+      {{"A much longer label", "v"}, {"B", "two\nlines"}},
+      {{"x", std::string(3000, 'h')}, {"y", ""}},
+      {},
+      {{"ID", "\x1b[31mred\x1b[0m"}, {"Status", "ok"}},
+  };
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "no colour");
+    Colour(colour);
+    StringWriter fresh;
+    for (const Rows& rows : tables) {
+      PrintableTable t(fresh, {"", ""});
+      for (const auto& row : rows) t.Add(row);
+      t.Print();
+    }
+    StringWriter reused;
+    PrintableTable t(reused, {"", ""});
+    for (const Rows& rows : tables) {
+      t.Add({"dropped", "never printed, a restart starts afresh"});
+      t.Restart();
+      for (const auto& row : rows) t.Add(row);
+      t.Print();
+    }
+    EXPECT_EQ(reused.str(), fresh.str());
+  }
+}
+
 TEST_F(TableTest, UiTableWritesToItsOutput) {
   Colour(false);
   auto t = NewTable(out_, {"A", "B"});

@@ -71,8 +71,9 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
     return nullptr;
   }
   sdk::terminal::BufferedWriter out(UI.Writer());
+  sdk::terminal::PrintableTable table(out, {"", ""});
   connections.ForEach([&](const std::optional<models::Connection>& connection) {
-    if (connection) print(*connection, out);
+    if (connection) print(*connection, table);
   });
   out.Flush();
   return nullptr;
@@ -157,16 +158,21 @@ base::ErrorPtr Connection::Delete(base::cli::Context& c) {
 void Connection::print(const models::Connection& connection) { print(connection, UI.Writer()); }
 
 void Connection::print(const models::Connection& connection, sdk::terminal::Writer& out) {
+  sdk::terminal::PrintableTable table(out, {"", ""});
+  print(connection, table);
+}
+
+void Connection::print(const models::Connection& connection, sdk::terminal::PrintableTable& table) {
   const Labels& l = ConnectionLabels();
-  auto table = sdk::terminal::NewTable(out, {"", ""});
-  table->Add({l.gwCName, utils::Shown(connection.Name)});
-  table->Add({l.gwCNwID, utils::Shown(connection.NetworkID)});
-  if (!connection.NetworkAccountID.empty()) table->Add({l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID)});
-  table->Add({l.gwCNwType, utils::Shown(connection.NetworkType)});
-  table->Add({l.gwCID, utils::Shown(connection.ID)});
-  table->Add({l.gwCStatus, utils::Shown(connection.Status)});
-  if (!connection.RequestStatus.empty()) table->Add({l.gwCReqStatus, utils::Shown(connection.RequestStatus)});
-  table->Print();
+  table.Restart();
+  table.Add({l.gwCName, utils::Shown(connection.Name)});
+  table.Add({l.gwCNwID, utils::Shown(connection.NetworkID)});
+  if (!connection.NetworkAccountID.empty()) table.Add({l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID)});
+  table.Add({l.gwCNwType, utils::Shown(connection.NetworkType)});
+  table.Add({l.gwCID, utils::Shown(connection.ID)});
+  table.Add({l.gwCStatus, utils::Shown(connection.Status)});
+  if (!connection.RequestStatus.empty()) table.Add({l.gwCReqStatus, utils::Shown(connection.RequestStatus)});
+  table.Print();
 }
 
 }  // namespace plugin::commands::connections

@@ -13,6 +13,7 @@
 #include "models/connection.h"
 #include "plugin/commands/action_map.h"
 #include "sdk/terminal/stream.h"
+#include "sdk/terminal/table.h"
 
 namespace sdk::plugin {
 class PluginContext;
@@ -42,6 +43,9 @@ class Connection {
   // network account and the request status when the service gave them.
   void print(const models::Connection& connection);
   void print(const models::Connection& connection, sdk::terminal::Writer& out);
+  // One connection's key/value view as a table of its own, written by a table
+  // the listing reuses from one connection to the next.
+  void print(const models::Connection& connection, sdk::terminal::PrintableTable& table);
 
   sdk::terminal::UI& UI;
   sdk::plugin::PluginContext& Context;

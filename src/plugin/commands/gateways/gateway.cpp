@@ -92,8 +92,9 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     return nullptr;
   }
   sdk::terminal::BufferedWriter out(UI.Writer());
+  sdk::terminal::PrintableTable table(out, {"", ""});
   gateways.ForEach([&](const std::optional<models::Gateway>& g) {
-    if (g) print(*g, out);
+    if (g) print(*g, table);
   });
   out.Flush();
   return nullptr;
@@ -199,17 +200,22 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
 void Gateway::print(const models::Gateway& gateway) { print(gateway, UI.Writer()); }
 
 void Gateway::print(const models::Gateway& gateway, sdk::terminal::Writer& out) {
+  sdk::terminal::PrintableTable table(out, {"", ""});
+  print(gateway, table);
+}
+
+void Gateway::print(const models::Gateway& gateway, sdk::terminal::PrintableTable& table) {
   const Labels& l = GatewayLabels();
-  auto table = sdk::terminal::NewTable(out, {"", ""});
-  table->Add({l.gwID, utils::Shown(gateway.ID)});
-  table->Add({l.gwCRN, utils::Shown(gateway.Crn)});
-  table->Add({l.gwName, utils::Shown(gateway.Name)});
-  table->Add({l.gwRouting, gateway.Global ? "global" : "local"});
-  table->Add({l.gwLocation, utils::Shown(gateway.Location)});
-  table->Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt)});
-  table->Add({l.gwRsGrpID, gateway.ResourceGroup ? utils::Shown(gateway.ResourceGroup->ID) : std::string()});
-  table->Add({l.gwStatus, utils::Shown(gateway.Status)});
-  table->Print();
+  table.Restart();
+  table.Add({l.gwID, utils::Shown(gateway.ID)});
+  table.Add({l.gwCRN, utils::Shown(gateway.Crn)});
+  table.Add({l.gwName, utils::Shown(gateway.Name)});
+  table.Add({l.gwRouting, gateway.Global ? "global" : "local"});
+  table.Add({l.gwLocation, utils::Shown(gateway.Location)});
+  table.Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt)});
+  table.Add({l.gwRsGrpID, gateway.ResourceGroup ? utils::Shown(gateway.ResourceGroup->ID) : std::string()});
+  table.Add({l.gwStatus, utils::Shown(gateway.Status)});
+  table.Print();
 }
 
 actionMap getGatewayMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {

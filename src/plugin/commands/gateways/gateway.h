@@ -11,6 +11,7 @@
 #include "models/gateway.h"
 #include "plugin/commands/action_map.h"
 #include "sdk/terminal/stream.h"
+#include "sdk/terminal/table.h"
 #include "plugin/commands/gateways/endpoint.h"
 
 namespace sdk::plugin {
@@ -36,6 +37,9 @@ class Gateway {
   // The gateway view: a blank header line, then eight label/value rows.
   void print(const models::Gateway& gateway);
   void print(const models::Gateway& gateway, sdk::terminal::Writer& out);
+  // One gateway's key/value view as a table of its own, written by a table
+  // the listing reuses from one gateway to the next.
+  void print(const models::Gateway& gateway, sdk::terminal::PrintableTable& table);
 
   sdk::terminal::UI& UI;
   sdk::plugin::PluginContext& Context;
