@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -14,22 +13,27 @@
 namespace base::json {
 namespace {
 
-// The parser quotes the bytes it last read; those come from the document and
-// may be anything. Bytes that are not UTF-8 become U+FFFD and control
-// characters <U+XXXX>, so that the text stays readable on a terminal.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    const char32_t r = DecodeRune(text, i);
-    if (r == 0xFFFD && text.compare(at, 3, "\xEF\xBF\xBD") != 0) {
-      out += "\xEF\xBF\xBD";
-    } else if (r < 0x20 || r == 0x7F || (r >= 0x80 && r < 0xA0)) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(r));
-      out += buf;
-    } else {
-      out.append(text.substr(at, i - at));
+// The parser's message, without the bytes it last read: the message quotes
+// them ("; last read: '...'"), and they come from the document. A string cut
+// off or refused is quoted whole, and the document may be a token answer or
+// a configuration file holding credentials. Line, column and reason are
+// kept, and so is the token the parser expected, which follows the quote.
+std::string WithoutExcerpt(const std::string& message) {
+  constexpr std::string_view kQuote = "; last read: '";
+  const size_t at = message.find(kQuote);
+  if (at == std::string::npos) return message;
+  std::string out = message.substr(0, at);
+  // The parser's names of the tokens it may expect.
+  static constexpr std::string_view kExpected[] = {
+      "true literal", "false literal", "null literal", "string literal", "number literal",
+      "'['",          "'{'",           "']'",          "'}'",            "':'",
+      "','",          "end of input",  "'[', '{', or a literal"};
+  const std::string_view rest = std::string_view(message).substr(at + kQuote.size());
+  for (const std::string_view name : kExpected) {
+    const std::string suffix = "'; expected " + std::string(name);
+    if (rest.size() >= suffix.size() && rest.substr(rest.size() - suffix.size()) == suffix) {
+      out += suffix.substr(1);
+      break;
     }
   }
   return out;
@@ -42,7 +46,7 @@ std::string CleanMessage(const std::string& what) {
     const auto end = m.find("] ");
     if (end != std::string::npos) m.erase(0, end + 2);
   }
-  return "invalid JSON: " + Printable(m);
+  return "invalid JSON: " + WithoutExcerpt(m);
 }
 
 }  // namespace

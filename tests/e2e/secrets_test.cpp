@@ -219,4 +219,39 @@ TEST(Secrets, NoCanaryValueLeavesTheProcessOutsideTheHostsTokenMembers) {
   }
 }
 
+// A renewal that fails on an answer the decoder refuses: the JSON error in
+// the FAILED message and the trace names the place and the reason, never the
+// bytes it read, and a token cut off or refused there is a credential.
+TEST(Secrets, ARefusedTokenAnswerIsNotQuotedInTheFailure) {
+  struct AnswerCase {
+    const char* what;
+    std::string answer;
+  };
+  const AnswerCase cases[] = {
+      {"cut off inside the access token",
+       R"({"token_type":"Bearer","refresh_token":"CANARY-refresh-5e1d","access_token":"CANARY-access-9b72c40e)"},
+      {"a control character in the refresh token",
+       "{\"token_type\":\"Bearer\",\"refresh_token\":\"CANARY-refresh-5e1d\x01\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Emulator emu({"--deterministic"});
+    e2e::OxHome home;
+    home.LoginAt(emu, "partner-key", "Partner Account");
+    emu.ExpireTokens();
+    emu.QueueFault({{"path", "/identity/token"}, {"status", 200}, {"body", "json"}, {"text", c.answer}});
+    const fs::path trace = home.dir() / "ox-trace.log";
+    const auto r = home.Run({"gateways"}, "", {{"SKYLOOM_TRACE", trace.string()}});
+    EXPECT_NE(r.exit_status, 0);
+    EXPECT_NE(r.out.find("Unable to refresh auth token: invalid JSON: parse error at line 1"), std::string::npos)
+        << r.out;
+    const std::string trace_text = e2e::ReadText(trace.string());
+    EXPECT_NE(trace_text.find("Failing with error:"), std::string::npos);
+    for (const auto& [where, text] : {std::pair<std::string, std::string>{"stdout", r.out}, {"stderr", r.err},
+                                      {"trace", trace_text}}) {
+      EXPECT_EQ(text.find("CANARY"), std::string::npos) << where << ":\n" << text;
+    }
+  }
+}
+
 }  // namespace

@@ -242,6 +242,41 @@ TEST(JsonDepth, TheBoundItselfIsAcceptedAndBracketsInStringsDoNotCount) {
   EXPECT_EQ(g.Name.size(), 2001u);
 }
 
+// The parser quotes the bytes it read last, and a string cut off or refused
+// is quoted whole: from a token answer or a configuration file, that is a
+// credential. The message keeps the place, the reason and the token the
+// parser expected, and none of the document's bytes.
+TEST(JsonReader, ParseErrorsQuoteNothingOfTheDocument) {
+  struct ErrorCase {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const ErrorCase cases[] = {
+      {"token answer cut off inside the token", "{\"token_type\":\"Bearer\",\"access_token\":\"SECRET-abc",
+       "invalid JSON: parse error at line 1, column 50: syntax error while parsing value - invalid string: "
+       "missing closing quote"},
+      {"control character inside the token", "{\"refresh_token\":\"SECRET-abc\x01\"}",
+       "invalid JSON: parse error at line 1, column 29: syntax error while parsing value - invalid string: "
+       "control character U+0001 (SOH) must be escaped to \\u0001"},
+      {"control character in a key, the expected token kept", "{\"SECRET-abc\x01\":1}",
+       "invalid JSON: parse error at line 1, column 13: syntax error while parsing object key - invalid string: "
+       "control character U+0001 (SOH) must be escaped to \\u0001; expected string literal"},
+      {"a quote in the bytes read, the expected token kept", "{\"a\":1,SECRET'; expected ':'}",
+       "invalid JSON: parse error at line 1, column 8: syntax error while parsing object key - invalid literal; "
+       "expected string literal"},
+      {"no bytes quoted to begin with", "{\"SECRET-abc\" 1}",
+       "invalid JSON: parse error at line 1, column 15: syntax error while parsing object separator - unexpected "
+       "number literal; expected ':'"},
+  };
+  for (const auto& c : cases) {
+    auto doc = base::json::Parse(c.text);
+    ASSERT_FALSE(doc.ok()) << c.what;
+    EXPECT_EQ(doc.error()->Message(), c.message) << c.what;
+    EXPECT_EQ(doc.error()->Message().find("SECRET"), std::string::npos) << c.what;
+  }
+}
+
 // Faults the conformance cases showed, pinned without needing the suite.
 TEST(JsonReader, NulBytesAreRefusedAndErrorTextsStayPrintable) {
   struct SuiteCase {
@@ -254,13 +289,11 @@ TEST(JsonReader, NulBytesAreRefusedAndErrorTextsStayPrintable) {
       {"NUL then garbage", std::string("{}\0{\"a\":1", 9), "invalid JSON: unexpected NUL byte at offset 2"},
       {"bytes that are not UTF-8", "[\"\xff\xfe\"]",
        "invalid JSON: parse error at line 1, column 3: syntax error while parsing value - invalid string: "
-       "ill-formed UTF-8 byte; last read: '\"\xEF\xBF\xBD'"},
+       "ill-formed UTF-8 byte"},
       {"a lead byte cut short", "[\xc2\x9b]",
-       "invalid JSON: parse error at line 1, column 2: syntax error while parsing value - invalid literal; "
-       "last read: '[\xEF\xBF\xBD'"},
+       "invalid JSON: parse error at line 1, column 2: syntax error while parsing value - invalid literal"},
       {"DEL", "[\x7f]",
-       "invalid JSON: parse error at line 1, column 2: syntax error while parsing value - invalid literal; "
-       "last read: '[<U+007F>'"},
+       "invalid JSON: parse error at line 1, column 2: syntax error while parsing value - invalid literal"},
   };
   for (const auto& c : cases) {
     auto doc = base::json::Parse(c.text);
