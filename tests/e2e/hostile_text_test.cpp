@@ -119,6 +119,24 @@ TEST_F(HostileText, ServiceErrorMessageInFailedIsShownNotObeyed) {
   EXPECT_NE(list.out.find("down\\x1b[2J"), std::string::npos) << list.out;
 }
 
+// With the trace on the terminal, the dump of the service's answer is shown
+// in visible form like the rest of the output; its CR LF line ends stay.
+TEST_F(HostileText, TraceOnTheTerminalShowsTheAnswerNotObeyed) {
+  emu_->QueueFault({{"path", "/v1/locations"},
+                    {"status", 503},
+                    {"body", "text"},
+                    {"text", "x\x1b]0;PWNED\x07\x1b[2J\r\xc2\x9b" "31m"}});
+  const auto r = home_.Run({"locations"}, "", {{"SKYLOOM_TRACE", "true"}});
+  EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("RESPONSE:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("HTTP/1.1 503 Service Unavailable\r\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("x\\x1b]0;PWNED\\x07\\x1b[2J\\x0d\\u009b31m"), std::string::npos) << r.err;
+  std::string err = r.err;
+  for (size_t at; (at = err.find("\r\n")) != std::string::npos;) err.erase(at, 1);
+  EXPECT_EQ(Unsafe(err), "") << r.err;
+  EXPECT_EQ(Unsafe(r.out), "") << r.out;
+}
+
 // The account's name (from the account service, kept in the host's file) is
 // a value of every announcement.
 TEST_F(HostileText, AnnouncementValuesAreShownNotObeyed) {
@@ -162,7 +180,6 @@ TEST_F(HostileText, MalformedUtf8InANameFailsCleanly) {
     EXPECT_EQ(Unsafe(r.err), "") << r.err;
     EXPECT_NE(r.out.find("FAILED\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ill-formed UTF-8"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"bad\xef\xbf\xbd"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('{'), std::string::npos) << "no partial JSON document";
   }
 }

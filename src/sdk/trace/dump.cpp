@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/format.h"
+#include "base/terminal_escape.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/terminal/color.h"
 #include "sdk/trace/sanitize.h"
@@ -92,6 +93,34 @@ std::string StatusText(int code) {
   }
 }
 
+// The masked dump as the printer's destination may take it: on the terminal
+// the text of the message (the service's headers and body, and the URL with
+// what the service put in it) is written in visible form, so that nothing in
+// it can drive the terminal; the CR LF line ends of the message form and the
+// tabs stay as they are.
+std::string Shown(const Printer& printer, std::string dump) {
+  if (!printer.OnTerminal()) return dump;
+  std::string out;
+  out.reserve(dump.size());
+  std::string_view rest = dump;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = rest.find_first_of("\t\r", from);
+    if (at == std::string_view::npos) break;
+    const size_t keep = rest[at] == '\t' ? 1 : rest.compare(at, 2, "\r\n") == 0 ? 2 : 0;
+    if (keep == 0) {  // a carriage return of its own is escaped with the rest
+      from = at + 1;
+      continue;
+    }
+    out += base::EscapeForTerminal(rest.substr(0, at));
+    out.append(rest.substr(at, keep));
+    rest.remove_prefix(at + keep);
+    from = 0;
+  }
+  out += base::EscapeForTerminal(rest);
+  return out;
+}
+
 }  // namespace
 
 bool HidesBody(const RequestDump& req) {
@@ -145,7 +174,7 @@ void TraceRequest(Printer& printer, const RequestDump& req, Clock::time_point st
     return;
   }
   printer.Printf("\n%s [%s]\n%s\n", terminal::HeaderColor(T("REQUEST:")), FormatRFC3339(start),
-                 Sanitize(*dump));
+                 Shown(printer, Sanitize(*dump)));
   if (hidden) printer.Println("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
 }
 
@@ -158,7 +187,8 @@ void TraceResponse(Printer& printer, const ResponseDump& resp, Clock::time_point
     return;
   }
   printer.Printf("\n%s [%s] %s %.0fms\n%s\n", terminal::HeaderColor(T("RESPONSE:")), FormatRFC3339(arrival),
-                 terminal::HeaderColor(T("Elapsed:")), ElapsedMilliseconds(start, arrival), Sanitize(*dump));
+                 terminal::HeaderColor(T("Elapsed:")), ElapsedMilliseconds(start, arrival),
+                 Shown(printer, Sanitize(*dump)));
 }
 
 void TraceResponse(Printer& printer, const ResponseDump& resp, Clock::time_point start) {

@@ -40,6 +40,11 @@ class Printer {
   virtual void PrintArgs(base::ArgSpan args) = 0;
   virtual void PrintfArgs(std::string_view format, base::ArgSpan args) = 0;
   virtual void PrintlnArgs(base::ArgSpan args) = 0;
+
+  // Whether the entries reach the terminal (the error stream), where text
+  // from outside the program is written in visible form (a trace file keeps
+  // it byte for byte).
+  virtual bool OnTerminal() const { return false; }
 };
 
 class PrinterCloser : public Printer {
@@ -69,6 +74,7 @@ class loggerImpl : public PrinterCloser {
   void PrintfArgs(std::string_view format, base::ArgSpan args) override;
   void PrintlnArgs(base::ArgSpan args) override;
   base::ErrorPtr Close() override;
+  bool OnTerminal() const override { return file_ == nullptr; }
 
  private:
   void output(std::string entry);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -164,6 +168,41 @@ TEST_F(DumpTest, HeadingsAreBoldOnAColourTerminal) {
   EXPECT_EQ(out_.str(),
             "\n\x1b[1mRESPONSE:\x1b[0m [2020-05-04T11:02:11Z] \x1b[1mElapsed:\x1b[0m 2ms\n"
             "HTTP/1.1 204 No Content\r\n\r\n\n");
+}
+
+// What the service sends could drive the terminal: on the error stream the
+// dumps show it in visible form, keeping the message's CR LF line ends, line
+// feeds and tabs; a trace file keeps every byte.
+TEST_F(DumpTest, OnTheTerminalServiceTextIsShownNotObeyed) {
+  const ResponseDump resp{503,
+                          "Service\x1b[2J Unavailable",
+                          {{"X-Note", "a\x07" "b"}},
+                          "x\x1b]0;PWNED\x07\x1b[2J\r\n\tline\rover\xc2\x9b" "31m\n\xff end",
+                          nullptr};
+  const RequestDump req{"GET", "https://h/v1/ostrel_gateways?start=t%1B%5B2J\x1b[2J", {}, "", nullptr};
+  const std::string shown_response =
+      "HTTP/1.1 503 Service\\x1b[2J Unavailable\r\nX-Note: a\\x07b\r\n\r\n"
+      "x\\x1b]0;PWNED\\x07\\x1b[2J\r\n\tline\\x0dover\\u009b31m\n\xEF\xBF\xBD end";
+
+  TraceResponse(log_, resp, At(), At());
+  TraceRequest(log_, req, At());
+  EXPECT_EQ(out_.str(), "\nRESPONSE: [2020-05-04T11:02:11Z] Elapsed: 0ms\n" + shown_response +
+                            "\n\nREQUEST: [2020-05-04T11:02:11Z]\n"
+                            "GET /v1/ostrel_gateways?start=t%1B%5B2J\\x1b[2J HTTP/1.1\r\nHost: h\r\n\r\n\n");
+
+  char path[] = "/tmp/ox-dump-test-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  {
+    auto file = NewFileLogger(path);
+    EXPECT_FALSE(file->OnTerminal());
+    TraceResponse(*file, resp, At(), At());
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(path);
+  EXPECT_EQ(written, "\nRESPONSE: [2020-05-04T11:02:11Z] Elapsed: 0ms\n" + *DumpResponse(resp) + "\n");
 }
 
 TEST_F(DumpTest, TimesCarryTheLocalOffset) {
