@@ -86,11 +86,11 @@ TEST_F(HostileText, JsonOutputKeepsTheServiceTextExactly) {
   SeedGateway(kHostileName, kHostileStatus);
   const auto r = home_.Run({"gateways", "--output", "json"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  // The JSON writer escapes C0 controls; C1 controls and DEL are valid JSON
-  // text and stay as they are.
-  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(r.out.find('\x07'), std::string::npos);
-  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  // C0 controls are escaped as JSON requires, and so are DEL and the C1
+  // controls, which JSON would let stand: nothing a terminal acts on.
+  EXPECT_EQ(Unsafe(r.out), "") << r.out;
+  EXPECT_NE(r.out.find("\\u009b31m"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\u007f"), std::string::npos) << r.out;
   const auto doc = nlohmann::json::parse(r.out);  // throws on invalid UTF-8
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_EQ(doc[0]["name"], kHostileName);

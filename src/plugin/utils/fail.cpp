@@ -24,8 +24,33 @@ base::ErrorPtr FailGotError(const base::ErrorPtr& err, sdk::terminal::UI& ui) {
   return FailWithError(Shown(text), ui);
 }
 
+std::string EscapeTerminalControls(std::string_view encoded) {
+  // In UTF-8 the byte C2 followed by 80 to 9F is a C1 control and nothing
+  // else; outside its strings a document is ASCII without DEL.
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(encoded.size() + 16);
+  size_t run = 0;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    const auto b = static_cast<unsigned char>(encoded[i]);
+    const auto next = i + 1 < encoded.size() ? static_cast<unsigned char>(encoded[i + 1]) : 0u;
+    const bool c1 = b == 0xC2 && next >= 0x80 && next < 0xA0;
+    if (b != 0x7F && !c1) continue;
+    out.append(encoded.substr(run, i - run));
+    const unsigned cp = c1 ? next : 0x7Fu;
+    out += "\\u00";
+    out += kHex[cp >> 4];
+    out += kHex[cp & 0xF];
+    if (c1) ++i;
+    run = i + 1;
+  }
+  out.append(encoded.substr(run));
+  return out;
+}
+
 base::ErrorPtr WriteJSON(const std::string& encoded, sdk::terminal::UI& ui) {
-  if (base::ErrorPtr err = ui.Writer().Write(encoded)) {
+  const bool plain = encoded.find_first_of("\x7f\xc2") == std::string::npos;
+  if (base::ErrorPtr err = ui.Writer().Write(plain ? encoded : EscapeTerminalControls(encoded))) {
     sdk::trace::Logger()->Println("Unable to write JSON response:\n", err->Message());
     return base::cli::NewExitError("", base::cli::kExitFailure);
   }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/cli/app.h"
 #include "base/error.h"
@@ -22,8 +23,13 @@ base::ErrorPtr FailGotError(const base::ErrorPtr& err, sdk::terminal::UI& ui);
 
 // Writes an already encoded JSON document (four-space indentation) to the
 // UI's writer, without a final line feed. A failed write is traced and
-// reported as an exit error with status 1.
+// reported as an exit error with status 1. DEL and the C1 controls (U+0080
+// to U+009F), which JSON lets stand as they are, are written as \u escapes:
+// a terminal the document is printed on could act on them (U+009B is a
+// one-character CSI), and escaped they read back the same.
 base::ErrorPtr WriteJSON(const std::string& encoded, sdk::terminal::UI& ui);
+// The document with those characters escaped.
+std::string EscapeTerminalControls(std::string_view encoded);
 
 // The start token of the next page taken from the next link's href; empty
 // when there is no link, no href, no start parameter, or the href does not parse.

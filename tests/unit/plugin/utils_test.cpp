@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "base/cli/exit_error.h"
 #include "plugin/errors/errors.h"
 #include "sdk/terminal/color.h"
@@ -69,6 +71,33 @@ TEST_F(UtilsTest, WriteJSONAddsNothing) {
   EXPECT_EQ(utils::WriteJSON("[]", *ui), nullptr);
   EXPECT_EQ(out.str(), "[]");
   EXPECT_EQ(trace->text, "");
+}
+
+// DEL and the C1 controls (U+0080 to U+009F) are valid JSON text, but a
+// terminal could act on them; the document is written with them escaped and
+// reads back the same. Every other character, the C2 lead byte of U+00A0 to
+// U+00BF and continuation bytes 80 to 9F of longer characters included,
+// stays as it was.
+TEST_F(UtilsTest, WriteJSONEscapesWhatATerminalCouldActOn) {
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"[\"a\x7f" "b\"]", "[\"a\\u007fb\"]"},
+      {"[\"\xc2\x80|\xc2\x9b" "2J|\xc2\x9f\"]", "[\"\\u0080|\\u009b2J|\\u009f\"]"},
+      {"[\"\xc2\xa0\xc2\xbf\xc3\xa9\xe2\x80\xa6\xe4\xb8\xad\xf0\x9f\x98\x80\"]",
+       "[\"\xc2\xa0\xc2\xbf\xc3\xa9\xe2\x80\xa6\xe4\xb8\xad\xf0\x9f\x98\x80\"]"},
+      {"{\n    \"name\": \"\xc2\x9b\",\n    \"x\": \"\x7f\x7f\"\n}",
+       "{\n    \"name\": \"\\u009b\",\n    \"x\": \"\\u007f\\u007f\"\n}"},
+      {"[]", "[]"},
+  };
+  for (const auto& c : cases) {
+    out.Take();
+    EXPECT_EQ(utils::WriteJSON(c.in, *ui), nullptr);
+    EXPECT_EQ(out.str(), c.want) << c.in;
+    EXPECT_EQ(nlohmann::json::parse(out.str()), nlohmann::json::parse(c.in)) << c.in;
+  }
 }
 
 // A standard output that refuses every write (a full disk, a closed pipe).
