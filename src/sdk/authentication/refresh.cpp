@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/format.h"
+#include "base/signals_held.h"
 #include "sdk/authentication/errors.h"
 #include "sdk/authentication/iam/client.h"
 #include "sdk/authentication/uaa/client.h"
@@ -58,8 +59,14 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
     return token.error();
   }
   const std::string text = TokenText(token->TokenType, token->AccessToken);
-  config.SetIAMToken(text);
-  config.SetIAMRefreshToken(token->RefreshToken);
+  {
+    // The service has taken the old refresh token back: stopped between the
+    // two saves, the file would keep the new access token with a refresh
+    // token that no longer works.
+    const base::SignalsHeld held;
+    config.SetIAMToken(text);
+    config.SetIAMRefreshToken(token->RefreshToken);
+  }
   return text;
 }
 
@@ -72,8 +79,11 @@ base::Result<std::string> RefreshUAAToken(core_config::CFConfig& config,
   auto token = client->GetToken(uaa::RefreshTokenRequest(config.UAARefreshToken()));
   if (!token.ok()) return token.error();
   const std::string text = TokenText(token->TokenType, token->AccessToken);
-  config.SetUAAToken(text);
-  config.SetUAARefreshToken(token->RefreshToken);
+  {
+    const base::SignalsHeld held;  // both halves saved, as above
+    config.SetUAAToken(text);
+    config.SetUAARefreshToken(token->RefreshToken);
+  }
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "base/signals_held.h"
 
 namespace sdk::configuration {
 namespace {
@@ -139,6 +140,9 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
   struct stat old {};
   const bool existed = keep_existing && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
+  // From the temporary file's creation to the rename, an interruption would
+  // leave the temporary file behind and the old content in place.
+  const base::SignalsHeld held;
   std::string tmp = dir + "/." + base::path::Base(target) + ".tmp-XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) return Fail("write", target, errno);

@@ -1,9 +1,18 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
+#include "base/signals_held.h"
 #include "sdk/configuration/core_config/repository.h"
 #include "sdk/configuration/file_io.h"
 #include "unit/configuration/test_support.h"
@@ -119,6 +128,102 @@ TEST(StoreLifecycle, AFileThatCouldNotBeReadIsNeverOverwritten) {
   for (const auto& e : rec.errors) EXPECT_EQ(e, "open " + path + ": permission denied");
   // SetLocale also writes the Cloud Foundry file, which was readable.
   EXPECT_EQ(Entries(tmp.path()), (std::vector<std::string>{"cf.json", "config.json"}));
+}
+
+// ---- Signals held while a file is replaced ------------------------------
+
+volatile std::sig_atomic_t g_signals_delivered = 0;
+void CountSignalDelivery(int) { g_signals_delivered = g_signals_delivered + 1; }
+
+// Installs CountSignalDelivery for one signal and puts the former action back.
+class HeldSignalCounter {
+ public:
+  HeldSignalCounter(int signal_number, void (*handler)(int)) : signal_(signal_number) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(signal_, &sa, &previous_);
+    g_signals_delivered = 0;
+  }
+  ~HeldSignalCounter() { ::sigaction(signal_, &previous_, nullptr); }
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+};
+
+TEST(SignalsHeld, AnEndingSignalWaitsForTheScopeAndNestedScopesRestoreTheirMask) {
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(s));
+    HeldSignalCounter counter(s, CountSignalDelivery);
+    {
+      const base::SignalsHeld outer;
+      {
+        const base::SignalsHeld inner;
+        ::raise(s);
+        EXPECT_EQ(g_signals_delivered, 0);
+      }
+      EXPECT_EQ(g_signals_delivered, 0) << "the outer scope still holds it";
+    }
+    EXPECT_EQ(g_signals_delivered, 1);
+  }
+  // A signal the thread blocked before stays blocked after.
+  sigset_t term, now;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, nullptr), 0);
+  { const base::SignalsHeld held; }
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &now);
+  EXPECT_EQ(sigismember(&now, SIGTERM), 1);
+  ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+}
+
+// The temporary file of an atomic write, seen from a signal handler: the
+// directory's entries read with the system call itself, which may be used
+// there.
+int g_signals_dir_fd = -1;
+volatile std::sig_atomic_t g_signals_seen_temporary = 0;
+void LookForTemporaryFilesFromHandler(int) {
+  g_signals_delivered = g_signals_delivered + 1;
+  char buf[4096];
+  ::lseek(g_signals_dir_fd, 0, SEEK_SET);
+  for (long n; (n = ::syscall(SYS_getdents64, g_signals_dir_fd, buf, sizeof buf)) > 0;) {
+    for (long at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
+      if (std::strstr(d->d_name, ".tmp-") != nullptr) g_signals_seen_temporary = 1;
+      at += d->d_reclen;
+    }
+  }
+}
+
+// Signals sent over and over while the host file is replaced again and
+// again: none is taken while a temporary file exists.
+TEST(SignalsHeld, NoSignalIsTakenWhileAFileIsBeingReplaced) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ox-signals-held-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  g_signals_dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(g_signals_dir_fd, 0);
+  g_signals_seen_temporary = 0;
+  HeldSignalCounter counter(SIGHUP, LookForTemporaryFilesFromHandler);
+  const pthread_t writer = ::pthread_self();
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    while (!done.load()) {
+      ::pthread_kill(writer, SIGHUP);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  const std::string data(64 * 1024, 'x');
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(configuration::WriteFileAtomic((dir / "config.json").string(), data), nullptr);
+  }
+  done.store(true);
+  sender.join();
+  ::close(g_signals_dir_fd);
+  std::filesystem::remove_all(dir);
+  EXPECT_GT(g_signals_delivered, 0) << "signals were taken during the run";
+  EXPECT_EQ(g_signals_seen_temporary, 0);
 }
 
 }  // namespace
