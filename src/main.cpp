@@ -1,4 +1,7 @@
 // Process entry of the ox-cli plug-in.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +15,29 @@
 #include "sdk/plugin/plugin.h"
 #include "sdk/plugin/plugin_context.h"
 
+namespace {
+
+// Descriptors 0 to 2, taken before anything opens a file or a socket. Had
+// the caller closed one, the next descriptor opened would take its number
+// (a configuration file, libcurl's wake-up socket), and what the program
+// writes to standard output would go there. Each is held by /dev/null open
+// the other way round, so that reading or writing it still fails as on a
+// closed stream.
+void HoldStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  HoldStandardDescriptors();
   // Translation first: the SDK's T in en_US, the plug-in's T in the start-up
   // locale (the host's "Locale", else the system's, else en_US); the
   // catalogue is then built with the plug-in's T. The host store opened here
