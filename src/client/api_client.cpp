@@ -1,5 +1,8 @@
 #include "client/api_client.h"
 
+#include <string_view>
+#include <vector>
+
 #include "base/format.h"
 #include "base/url.h"
 #include "client/network_errors.h"
@@ -25,9 +28,37 @@ APIClient::APIClient(sdk::plugin::PluginContext& context, std::shared_ptr<base::
 
 namespace {
 
+std::vector<std::string_view> Segments(std::string_view url) {
+  std::vector<std::string_view> out;
+  for (size_t slash; (slash = url.find('/')) != std::string_view::npos; url.remove_prefix(slash + 1)) {
+    out.push_back(url.substr(0, slash));
+  }
+  out.push_back(url);
+  return out;
+}
+
+// An identifier is one path segment, escaped; but "", "." and ".." stay what
+// they are and would name another resource: the collection, or, once a
+// server or proxy resolves the dot segment, the parent (a connection ".."
+// of a gateway is the gateway). Such a request is not sent.
+base::ErrorPtr CheckIdentifiers(const std::string& pattern, const std::string& url) {
+  const auto wanted = Segments(pattern);
+  const auto filled = Segments(url);
+  if (wanted.size() != filled.size()) return nullptr;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const bool placeholder = wanted[i].size() > 2 && wanted[i].front() == '{' && wanted[i].back() == '}';
+    if (placeholder && (filled[i].empty() || filled[i] == "." || filled[i] == "..")) {
+      return base::MakeError("\"" + std::string(filled[i]) + "\" is not a valid identifier.");
+    }
+  }
+  return nullptr;
+}
+
 base::Result<base::http::Response> Call(APIClient& api, const char* method, const std::string& path,
                                         const RequestBuilder& builder, ResponseReader* reader) {
-  const std::string url = builder.PopulatePath(api.FullURL(path));
+  const std::string pattern = api.FullURL(path);
+  const std::string url = builder.PopulatePath(pattern);
+  if (base::ErrorPtr err = CheckIdentifiers(pattern, url)) return err;
   sdk::rest::Request request(method, url);
   if (base::ErrorPtr err = builder.PopulateRequest(request)) return err;
   return api.SendRequest(request, reader);

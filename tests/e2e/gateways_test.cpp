@@ -153,6 +153,53 @@ TEST_F(Gateways, WrongNumberOfArgumentsIsAUsageError) {
   EXPECT_TRUE(ServiceRequests().empty());
 }
 
+// An identifier goes into the path as one escaped segment, but "", "." and
+// ".." would still name another resource (the collection, or the gateway for
+// a connection ".." once a server resolves the dot segment): no request is
+// sent, and the command fails with the reason.
+TEST_F(Gateways, IdentifiersThatWouldNameAnotherResourceAreNotSent) {
+  const std::string gateway = "a0000000-0000-4000-8000-000000000001";
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"gateway", ""}, "\"\""},
+      {{"gateway", "."}, "\".\""},
+      {{"gateway-delete", "..", "-f"}, "\"..\""},
+      {{"gateway-update", "..", "--name", "x"}, "\"..\""},
+      {{"connection", gateway, ".."}, "\"..\""},
+      {{"connection-delete", gateway, "..", "-f"}, "\"..\""},
+      {{"connection-update", gateway, ".", "--name", "x"}, "\".\""},
+      {{"connections", ".."}, "\"..\""},
+      {{"location", ".."}, "\"..\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+    const auto r = home_.Run(c.args);
+    EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("FAILED\n" + c.shown + " is not a valid identifier.\n"), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(ServiceRequests().empty());
+  // Dots inside an identifier are just characters of it.
+  const auto r = home_.Run({"gateway", "..x"});
+  EXPECT_EQ(r.exit_status, 1);
+  ASSERT_EQ(ServiceRequests().size(), 1u);
+  EXPECT_EQ(ServiceRequests()[0].path, "/v1/ostrel_gateways/..x");
+}
+
+// Started with standard output closed, ox-cli must not let the next file or
+// socket it opens take descriptor 1 (libcurl's wake-up socket did, and took
+// the JSON): writing the result fails and the command says so by its status.
+TEST_F(Gateways, WithStandardOutputClosedTheResultGoesNowhereElse) {
+  e2e::ProcessOptions options;
+  options.env = home_.env();
+  const auto r = e2e::RunProcess({"/bin/sh", "-c", "exec \"$0\" gateways --output json >&-", OX_CLI_PATH}, options);
+  EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+  EXPECT_EQ(r.signal, 0);
+  ASSERT_EQ(ServiceRequests().size(), 1u) << "the listing was fetched";
+  EXPECT_EQ(ServiceRequests()[0].path, "/v1/ostrel_gateways");
+}
+
 TEST_F(Gateways, CreateChecksItsFlagsBeforeCallingTheService) {
   struct Case {
     std::vector<std::string> args;
