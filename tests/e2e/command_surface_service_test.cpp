@@ -137,6 +137,28 @@ TEST_F(CommandSurfaceService, AJSONDocumentThatCannotBeWrittenFailsTheCommand) {
   EXPECT_EQ(ok.out.rfind("[\n    {", 0), 0u) << ok.out;
 }
 
+// The same for human output: a listing or an announcement that never reached
+// standard output is no success.
+TEST_F(CommandSurfaceService, OutputThatCannotBeWrittenFailsTheCommand) {
+  SeedGateways(2);
+  e2e::ProcessOptions options;
+  options.env = home_.env();
+  options.env["SKYLOOM_TRACE"] = "true";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"gateways"}, std::vector<std::string>{"locations"},
+        std::vector<std::string>{"location", "us-south"}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", OX_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto r = e2e::RunProcess(argv, options);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_NE(r.err.find("Unable to write the output:\n write: No space left on device"), std::string::npos)
+        << r.err;
+  }
+  const auto ok = home_.Run({"gateways"});
+  EXPECT_EQ(ok.exit_status, 0) << ok.err;
+}
+
 TEST_F(CommandSurfaceService, JSONOutputEscapesMarkupCharactersAndEndsWithoutALineFeed) {
   const nlohmann::json gateway = {
       {"account", "acct-demo"}, {"name", "a<b>&c \"q\" \\ \u00e9"}, {"location", "us-south"}};

@@ -172,7 +172,15 @@ int RunCommandLine(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, c
 }
 
 int exitStatusOf(const base::ErrorPtr& err, sdk::terminal::UI& ui) {
-  if (err == nullptr) return base::cli::kExitOK;
+  if (err == nullptr) {
+    // A result that did not reach standard output (a full disk, a closed
+    // stream) is no success, whatever the command itself did.
+    if (const base::ErrorPtr lost = ui.Writer().Failure()) {
+      sdk::trace::Logger()->Println("Unable to write the output:\n", lost->Message());
+      return base::cli::kExitFailure;
+    }
+    return base::cli::kExitOK;
+  }
   if (const auto* exit = base::As<base::cli::ExitError>(err)) return exit->Code();
   sdk::trace::Logger()->Println(T("Failing with error: "), err->Message());
   ui.Say(sdk::terminal::FailureColor(T("FAILED")));

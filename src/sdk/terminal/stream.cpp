@@ -20,11 +20,19 @@ base::ErrorPtr FdWriter::Write(std::string_view data) {
     const ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return base::MakeError(std::string("write: ") + std::strerror(errno));
+      base::ErrorPtr err = base::MakeError(std::string("write: ") + std::strerror(errno));
+      std::lock_guard<std::mutex> lock(failure_mu_);
+      if (!failure_) failure_ = err;
+      return err;
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
   return nullptr;
+}
+
+base::ErrorPtr FdWriter::Failure() const {
+  std::lock_guard<std::mutex> lock(failure_mu_);
+  return failure_;
 }
 
 base::ErrorPtr FdWriter::Close() {

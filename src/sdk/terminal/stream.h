@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,9 @@ class Writer {
   virtual base::ErrorPtr Write(std::string_view data) = 0;
   // The file descriptor behind the writer, or -1.
   virtual int Fd() const { return -1; }
+  // The first write that failed, for a writer that keeps it (nullptr when
+  // none failed or the writer keeps nothing).
+  virtual base::ErrorPtr Failure() const { return nullptr; }
 };
 
 class Reader {
@@ -44,12 +48,15 @@ class FdWriter : public Writer {
 
   base::ErrorPtr Write(std::string_view data) override;
   int Fd() const override { return fd_; }
+  base::ErrorPtr Failure() const override;
   // Closes an owned descriptor; nothing for a borrowed one.
   base::ErrorPtr Close();
 
  private:
   int fd_;
   bool owned_;
+  mutable std::mutex failure_mu_;
+  base::ErrorPtr failure_;
 };
 
 // Passes what is written on to another writer in blocks of at least
