@@ -79,7 +79,7 @@ Result<Value> Parse(std::string_view text, size_t max_depth) {
       return Make<SyntaxError>("invalid JSON: unexpected NUL byte at offset " + std::to_string(i));
     } else if (c == '[' || c == '{') {
       if (++depth > max_depth) {
-        return Make<SyntaxError>("invalid JSON: nesting deeper than " + std::to_string(max_depth) + " levels");
+        return Make<TooDeepError>("invalid JSON: nesting deeper than " + std::to_string(max_depth) + " levels");
       }
     } else if (c == ']' || c == '}') {
       if (depth > 0) --depth;

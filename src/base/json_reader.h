@@ -26,6 +26,13 @@ class SyntaxError : public Error {
   std::string text_;
 };
 
+// The error of a document nested deeper than the bound: valid JSON, perhaps,
+// but refused; unlike a syntax error, it does not show the document damaged.
+class TooDeepError : public SyntaxError {
+ public:
+  using SyntaxError::SyntaxError;
+};
+
 // Parses one JSON document. Empty input gives "unexpected end of JSON input".
 Result<Value> Parse(std::string_view text, size_t max_depth = kMaxDepth);
 

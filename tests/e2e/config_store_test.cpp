@@ -101,4 +101,26 @@ TEST_F(UnreadableHostFile, EndsTheRunWithTheConfigurationErrorAndLeavesTheFileAl
   }
 }
 
+// A host file nested deeper than the reader takes may be valid JSON: the run
+// ends with the configuration error naming the file, and the file, with the
+// login in it, is neither rewritten nor copied aside as damaged.
+TEST(DeeplyNestedHostFile, EndsTheRunWithTheReasonAndKeepsTheLogin) {
+  e2e::OxHome home;
+  nlohmann::ordered_json deep = nlohmann::ordered_json::array();
+  for (int i = 0; i < 130; ++i) deep = nlohmann::ordered_json::array({deep});
+  home.WriteHostConfig({{"IAMToken", "Bearer kept.secret.token"},
+                        {"IAMRefreshToken", "refresh-kept"},
+                        {"CloudType", "public"},
+                        {"Deep", deep}});
+  std::ifstream in(home.ConfigFile(), std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(in), {});
+  const auto r = home.Run({"gateways"});
+  EXPECT_EQ(r.exit_status, 2) << r.out << r.err;
+  EXPECT_EQ(r.err, "configuration error: read " + home.ConfigFile().string() +
+                       ": invalid JSON: nesting deeper than 128 levels\n");
+  std::ifstream again(home.ConfigFile(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), before);
+  EXPECT_EQ(Entries(home.dir()), std::vector<std::string>{"config.json"});
+}
+
 }  // namespace

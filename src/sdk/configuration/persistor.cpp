@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/json_reader.h"
 #include "base/path.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/configuration/file_io.h"
@@ -25,8 +26,12 @@ base::ErrorPtr DiskPersistor::Load(DataInterface& data, bool* recovered) {
       if (!bytes->empty()) damaged = std::move(bytes.value());
     }
   }
-  // Access denied: the file stays as it is and so does the record.
+  // Access denied, or a document nested deeper than the reader takes (which
+  // may well be valid JSON): the file stays as it is and so does the record.
   if (IsPermissionError(err)) return err;
+  if (base::Is<base::json::TooDeepError>(err)) {
+    return base::Make<base::json::TooDeepError>("read " + file_path_ + ": " + err->Message());
+  }
 
   if (damaged) {
     // The rewrite below replaces the content; keep the user's bytes first.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -118,6 +119,26 @@ TEST(DiskPersistor, ValidFileIsReadAndLeftAlone) {
   ::stat(path.c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(Mode(path), 0644u);
+}
+
+// A file nested deeper than the reader takes may be valid JSON: it is
+// refused with the reason and left as it is, not rewritten as damaged.
+TEST(DiskPersistor, FileNestedTooDeeplyIsRefusedAndLeftAlone) {
+  TempDir tmp;
+  const std::string path = tmp / "config.json";
+  const std::string deep = "{\"IAMToken\":\"t\",\"Deep\":" + std::string(base::json::kMaxDepth + 2, '[') +
+                           std::string(base::json::kMaxDepth + 2, ']') + "}";
+  WriteFile(path, deep);
+  Doc d;
+  bool recovered = true;
+  const auto err = DiskPersistor(path).Load(d, &recovered);
+  ASSERT_NE(err, nullptr);
+  EXPECT_TRUE(base::Is<base::json::TooDeepError>(err));
+  EXPECT_EQ(err->Message(), "read " + path + ": invalid JSON: nesting deeper than " +
+                                std::to_string(base::json::kMaxDepth) + " levels");
+  EXPECT_FALSE(recovered);
+  EXPECT_EQ(ReadFile(path), deep);
+  EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
 }
 
 TEST(DiskPersistor, ParentThatIsAFileFailsTheRewriteWithoutPermissionError) {

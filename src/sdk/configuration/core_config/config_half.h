@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/json_reader.h"
 #include "sdk/configuration/core_config/interfaces.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/persistor.h"
@@ -71,8 +72,9 @@ class ConfigHalf {
       if (recovered) {
         if (auto bytes = data_.Marshal()) data_.raw.Unmarshal(*bytes);
       }
-      // A file that could not be read is never overwritten afterwards.
-      if (configuration::IsPermissionError(err)) unreadable_ = err;
+      // A file that could not be read, or was refused as nested too deeply, is
+      // never overwritten afterwards.
+      if (configuration::IsPermissionError(err) || base::Is<base::json::TooDeepError>(err)) unreadable_ = err;
     });
     if (ran && err) Report(err);
   }
