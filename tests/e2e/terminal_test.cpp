@@ -1,8 +1,10 @@
 // The real ox-cli on a pseudo-terminal, as a user at a console meets it:
-// colour sequences appear on a terminal unless SKYLOOM_COLOR says "false",
-// and into a pipe only when it says "true"; a confirmation typed at the
-// terminal is shown once (by the terminal's own echo), while a piped answer
-// is written back by the program so that a transcript shows it.
+// colour sequences appear on a terminal unless SKYLOOM_COLOR says "false"
+// (or, without it, NO_COLOR or a dumb terminal), and into a pipe only when
+// SKYLOOM_COLOR says "true" (or, without it, CLICOLOR_FORCE); a
+// confirmation typed at the terminal is shown once (by the terminal's own
+// echo), while a piped answer is written back by the program so that a
+// transcript shows it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -185,6 +187,56 @@ TEST_F(Terminal, ColourOnATerminalUnlessSwitchedOffAndInAPipeOnlyWhenSwitchedOn)
     } else {
       EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     }
+  }
+}
+
+// Without a colour setting from the host, the conventions of other console
+// programs: NO_COLOR switches colour off, CLICOLOR_FORCE (not "0") on even
+// into a pipe, a dumb terminal off; a host's setting always wins. Each row
+// runs on a terminal and into a pipe.
+TEST_F(Terminal, ColourConventionsApplyWhenTheHostSetsNoColour) {
+  using Env = std::map<std::string, std::optional<std::string>>;
+  struct Case {
+    const char* name;
+    Env env;
+    bool on_terminal;  // colour expected on a terminal
+    bool in_pipe;      // colour expected in a pipe
+  };
+  const Case cases[] = {
+      {"NO_COLOR", {{"NO_COLOR", "1"}}, false, false},
+      {"NO_COLOR empty", {{"NO_COLOR", ""}}, true, false},
+      {"CLICOLOR_FORCE", {{"CLICOLOR_FORCE", "1"}}, true, true},
+      {"CLICOLOR_FORCE 0", {{"CLICOLOR_FORCE", "0"}}, true, false},
+      {"CLICOLOR_FORCE empty", {{"CLICOLOR_FORCE", ""}}, true, false},
+      {"NO_COLOR before CLICOLOR_FORCE", {{"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}}, false, false},
+      {"TERM dumb", {{"TERM", "dumb"}}, false, false},
+      {"TERM xterm", {{"TERM", "xterm"}}, true, false},
+      {"CLICOLOR_FORCE before TERM dumb", {{"TERM", "dumb"}, {"CLICOLOR_FORCE", "1"}}, true, true},
+      {"SKYLOOM_COLOR true before NO_COLOR", {{"SKYLOOM_COLOR", "true"}, {"NO_COLOR", "1"}}, true, true},
+      {"SKYLOOM_COLOR false before CLICOLOR_FORCE", {{"SKYLOOM_COLOR", "false"}, {"CLICOLOR_FORCE", "1"}}, false,
+       false},
+      {"CERUVEX_COLOR true before TERM dumb", {{"CERUVEX_COLOR", "true"}, {"TERM", "dumb"}}, true, true},
+      {"SKYLOOM_COLOR of another value: the terminal decides",
+       {{"SKYLOOM_COLOR", "auto"}, {"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}},
+       true,
+       false},
+      {"SKYLOOM_COLOR empty counts as unset", {{"SKYLOOM_COLOR", ""}, {"NO_COLOR", "1"}}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Env env = home_.env();
+    for (const auto& [k, v] : c.env) env[k] = v;
+    const auto tty = RunOnTerminal(env, {"gateway", id_});
+    EXPECT_EQ(tty.exit_status, 0) << tty.transcript;
+    ASSERT_NE(tty.transcript.find(id_), std::string::npos) << tty.transcript;
+    EXPECT_EQ(tty.transcript.find(kGreenOk) != std::string::npos, c.on_terminal) << tty.transcript;
+    EXPECT_EQ(tty.transcript.find('\x1b') != std::string::npos, c.on_terminal) << tty.transcript;
+
+    const auto piped = home_.Run({"gateway", id_}, "", c.env);
+    EXPECT_EQ(piped.exit_status, 0) << piped.err;
+    ASSERT_NE(piped.out.find(id_), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.out.find(kGreenOk) != std::string::npos, c.in_pipe) << piped.out;
+    EXPECT_EQ(piped.out.find('\x1b') != std::string::npos, c.in_pipe) << piped.out;
   }
 }
 

@@ -5,7 +5,9 @@
 #include <re2/re2.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "sdk/ceruvex/env.h"
 
@@ -16,10 +18,25 @@ std::atomic<bool> g_terminal{false};
 std::atomic<bool> g_no_color{true};
 std::once_flag g_init;
 
+// The value of an environment variable; empty when it is unset.
+std::string_view Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
 bool Decide(bool terminal) {
   const std::string value = ceruvex::EnvColor.Get();
-  if (value == "false") return false;
-  if (value == "true") return true;
+  if (!value.empty()) {
+    if (value == "false") return false;
+    if (value == "true") return true;
+    return terminal;
+  }
+  // No colour setting of the host's: the conventions other console programs
+  // follow (no-color.org, CLICOLOR_FORCE, a dumb terminal).
+  if (!Env("NO_COLOR").empty()) return false;
+  const std::string_view force = Env("CLICOLOR_FORCE");
+  if (!force.empty() && force != "0") return true;
+  if (Env("TERM") == "dumb") return false;
   return terminal;
 }
 

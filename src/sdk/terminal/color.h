@@ -43,8 +43,11 @@ bool isTerminal();
 // Whether standard output was a terminal when colour support was set up.
 bool TerminalSupportsColors();
 
-// The colour decision: SKYLOOM_COLOR (or CERUVEX_COLOR) "false" → off,
-// "true" → on, otherwise on exactly when standard output is a terminal.
+// The colour decision. When SKYLOOM_COLOR (or CERUVEX_COLOR) is set: "false"
+// → off, "true" → on, any other value → on exactly when standard output is a
+// terminal. When neither is set (or both are empty): NO_COLOR non-empty → off;
+// else CLICOLOR_FORCE non-empty and not "0" → on; else TERM "dumb" → off;
+// else on exactly when standard output is a terminal.
 bool ColorsEnabled();
 
 // Takes the colour decision for the process: checks the terminal and sets the

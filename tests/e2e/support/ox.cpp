@@ -28,6 +28,7 @@ OxHome::OxHome() {
       {"TZ", "UTC"},
   };
   for (const char* v : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "LANGUAGE", "SKYLOOM_COLOR", "CERUVEX_COLOR",
+                        "NO_COLOR", "CLICOLOR_FORCE", "TERM",
                         "SKYLOOM_TRACE", "CERUVEX_TRACE", "SKYLOOM_HTTP_TIMEOUT", "CERUVEX_HTTP_TIMEOUT",
                         "SKYLOOM_OX_API_ENDPOINT", "SKYLOOM_OX_VERSION", "IAM_ENDPOINT", "SKYLOOM_HOME",
                         "CERUVEX_HOME", "CERUVEX_CLI", "CERUVEX_PLUGIN_NAMESPACE", "http_proxy", "https_proxy",

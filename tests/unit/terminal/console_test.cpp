@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "sdk/terminal/color.h"
 #include "sdk/terminal/stream.h"
@@ -269,30 +271,46 @@ TEST_F(PtyTest, InterruptOrTerminationRestoresTheModeAndExitsWithStatus2) {
 
 // --- Colour decision --------------------------------------------------------
 
-TEST_F(PtyTest, ColourFollowsTheSettingElseTheTerminal) {
+TEST_F(PtyTest, ColourFollowsTheSettingElseTheConventionsElseTheTerminal) {
   struct Case {
     const char* name;
-    std::optional<std::string> skyloom;
-    std::optional<std::string> ceruvex;
+    // Variables set for the case; every other one of kNames is unset.
+    std::vector<std::pair<const char*, const char*>> env;
     bool terminal;
     bool colour;
   };
+  static constexpr const char* kNames[] = {"SKYLOOM_COLOR", "CERUVEX_COLOR", "NO_COLOR", "CLICOLOR_FORCE", "TERM"};
   const Case cases[] = {
-      {"true into a file", "true", std::nullopt, false, true},
-      {"false on a terminal", "false", std::nullopt, true, false},
-      {"unset on a terminal", std::nullopt, std::nullopt, true, true},
-      {"unset into a file", std::nullopt, std::nullopt, false, false},
-      {"legacy name", std::nullopt, "true", false, true},
-      {"empty counts as unset", "", "false", true, false},
-      {"other values fall back to the terminal", "yes", std::nullopt, false, false},
+      {"true into a file", {{"SKYLOOM_COLOR", "true"}}, false, true},
+      {"false on a terminal", {{"SKYLOOM_COLOR", "false"}}, true, false},
+      {"unset on a terminal", {}, true, true},
+      {"unset into a file", {}, false, false},
+      {"legacy name", {{"CERUVEX_COLOR", "true"}}, false, true},
+      {"empty counts as unset", {{"SKYLOOM_COLOR", ""}, {"CERUVEX_COLOR", "false"}}, true, false},
+      {"other values fall back to the terminal", {{"SKYLOOM_COLOR", "yes"}}, false, false},
+      // Without a setting of the host's, the common conventions.
+      {"NO_COLOR on a terminal", {{"NO_COLOR", "1"}}, true, false},
+      {"NO_COLOR empty", {{"NO_COLOR", ""}}, true, true},
+      {"NO_COLOR beats CLICOLOR_FORCE", {{"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}}, false, false},
+      {"CLICOLOR_FORCE into a file", {{"CLICOLOR_FORCE", "1"}}, false, true},
+      {"CLICOLOR_FORCE 0", {{"CLICOLOR_FORCE", "0"}}, false, false},
+      {"CLICOLOR_FORCE empty", {{"CLICOLOR_FORCE", ""}}, false, false},
+      {"dumb terminal", {{"TERM", "dumb"}}, true, false},
+      {"other terminal types", {{"TERM", "xterm-256color"}}, true, true},
+      {"CLICOLOR_FORCE beats a dumb terminal", {{"TERM", "dumb"}, {"CLICOLOR_FORCE", "yes"}}, true, true},
+      // The host's setting wins over every convention, whatever its value.
+      {"true beats NO_COLOR", {{"SKYLOOM_COLOR", "true"}, {"NO_COLOR", "1"}}, false, true},
+      {"false beats CLICOLOR_FORCE", {{"SKYLOOM_COLOR", "false"}, {"CLICOLOR_FORCE", "1"}}, false, false},
+      {"legacy true beats a dumb terminal", {{"CERUVEX_COLOR", "true"}, {"TERM", "dumb"}}, true, true},
+      {"other value: the terminal, not NO_COLOR", {{"SKYLOOM_COLOR", "auto"}, {"NO_COLOR", "1"}}, true, true},
+      {"empty setting: NO_COLOR applies", {{"SKYLOOM_COLOR", ""}, {"NO_COLOR", "1"}}, true, false},
   };
   const auto file = std::filesystem::temp_directory_path() / ("ox-colour-" + std::to_string(::getpid()));
   for (const auto& c : cases) {
     std::filesystem::remove(file);
     const pid_t pid = Spawn([&] {
-      for (const char* name : {"SKYLOOM_COLOR", "CERUVEX_COLOR"}) ::unsetenv(name);
-      if (c.skyloom) ::setenv("SKYLOOM_COLOR", c.skyloom->c_str(), 1);
-      if (c.ceruvex) ::setenv("CERUVEX_COLOR", c.ceruvex->c_str(), 1);
+      for (const char* name : kNames) ::unsetenv(name);
+      for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
       const int target = c.terminal ? slave_ : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(target, STDOUT_FILENO);
       InitColorSupport();
