@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -229,6 +232,57 @@ TEST_F(HostSession, ConfigSettingsReachTheHostFileAndBadValuesAreRefused) {
   EXPECT_EQ(Skyloom({"config", "--http-timeout", "-5"}).exit_status, 1);
   EXPECT_EQ(Skyloom({"config", "--unknown", "x"}).exit_status, 2);
   EXPECT_EQ(home_.ReadHostConfig()["ColorEnabled"], "false");
+}
+
+// The host hands its stored colour setting to the plug-in as SKYLOOM_COLOR,
+// unless its own environment sets the colour; the plug-in started by itself
+// reads only the environment. Standard output is a pipe throughout, so
+// colour appears only when something asks for it.
+TEST_F(HostSession, TheStoredColourSettingReachesThePluginUnlessTheEnvironmentSetsOne) {
+  ASSERT_NO_FATAL_FAILURE(InstallAndLogin());
+  ASSERT_EQ(Skyloom({"ox", "gateway-create", "--name", "tinted", "--location", "us-south"}).exit_status, 0);
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;  // `skyloom config --color`; nullopt: never set
+    std::map<std::string, std::optional<std::string>> env;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"nothing stored", std::nullopt, {}, false},
+      {"stored true", "true", {}, true},
+      {"stored false against CLICOLOR_FORCE", "false", {{"CLICOLOR_FORCE", "1"}}, false},
+      {"stored true against NO_COLOR", "true", {{"NO_COLOR", "1"}}, true},
+      {"the host's SKYLOOM_COLOR wins", "true", {{"SKYLOOM_COLOR", "false"}}, false},
+      {"the host's CERUVEX_COLOR wins", "true", {{"CERUVEX_COLOR", "false"}}, false},
+      {"an empty SKYLOOM_COLOR counts as unset", "true", {{"SKYLOOM_COLOR", ""}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto config = home_.ReadHostConfig();
+    if (c.stored) {
+      config["ColorEnabled"] = *c.stored;
+    } else {
+      config.erase("ColorEnabled");
+    }
+    home_.WriteHostConfig(config);
+    const auto saved = home_.env();
+    for (const auto& [k, v] : c.env) home_.env()[k] = v;
+    ProcessResult r = Skyloom({"ox", "gateways"});
+    home_.env() = saved;
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("tinted"));
+    EXPECT_EQ(r.out.find("\x1b[32;1mOK\x1b[0m") != std::string::npos, c.colour) << r.out;
+    EXPECT_EQ(r.out.find('\x1b') != std::string::npos, c.colour) << r.out;
+  }
+
+  // Started without the host, the plug-in does not consult the stored setting.
+  auto config = home_.ReadHostConfig();
+  config["ColorEnabled"] = "true";
+  home_.WriteHostConfig(config);
+  ProcessResult direct = home_.Run({"gateways"});
+  ASSERT_EQ(direct.exit_status, 0) << direct.err;
+  EXPECT_THAT(direct.out, HasSubstr("tinted"));
+  EXPECT_EQ(direct.out.find('\x1b'), std::string::npos) << direct.out;
 }
 
 }  // namespace

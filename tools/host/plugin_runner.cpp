@@ -8,8 +8,30 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/json_reader.h"
+#include "sdk/ceruvex/env.h"
+#include "sdk/configuration/config_helpers/config_helpers.h"
+#include "sdk/configuration/file_io.h"
+
 namespace host {
 namespace {
+
+// The colour setting a host hands to its plug-ins: its stored one
+// (`skyloom config --color`), unless its own environment already sets the
+// colour, which then reaches the plug-in as it is. Empty when there is
+// nothing to hand over. The configuration file is only read here: a file the
+// host cannot read or decode is left for the plug-in to meet.
+std::string ColourToHandOver() {
+  if (!sdk::ceruvex::EnvColor.Get().empty()) return "";
+  auto bytes = sdk::configuration::ReadFile(sdk::config_helpers::ConfigFilePath());
+  if (!bytes.ok()) return "";
+  auto doc = base::json::Parse(*bytes);
+  if (!doc.ok()) return "";
+  const base::json::Value* stored = base::json::FindMember(*doc, "ColorEnabled");
+  if (stored == nullptr || !stored->is_string()) return "";
+  const std::string& value = stored->get_ref<const std::string&>();
+  return value == "true" || value == "false" ? value : "";
+}
 
 std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -74,6 +96,7 @@ base::Result<int> RunPlugin(const std::string& executable, const std::vector<std
   std::vector<std::string> all{executable};
   all.insert(all.end(), args.begin(), args.end());
   auto argv = Argv(all);
+  const std::string colour = ColourToHandOver();
   // Like system(): while the plug-in runs, an interrupt from the terminal is
   // the plug-in's to handle; the host just waits for its status.
   struct sigaction ignore {}, old_int{}, old_quit{};
@@ -87,6 +110,7 @@ base::Result<int> RunPlugin(const std::string& executable, const std::vector<std
     sigaction(SIGQUIT, &old_quit, nullptr);
     setenv("SKYLOOM_CLI", cli_name.c_str(), 1);
     setenv("SKYLOOM_PLUGIN_NAMESPACE", plugin_namespace.c_str(), 1);
+    if (!colour.empty()) setenv("SKYLOOM_COLOR", colour.c_str(), 1);
     execv(executable.c_str(), argv.data());
     _exit(127);
   }

@@ -15,7 +15,9 @@ namespace host {
 base::Result<std::string> ReadMetadata(const std::string& executable);
 
 // Runs the plug-in with args, SKYLOOM_CLI and SKYLOOM_PLUGIN_NAMESPACE set,
-// the host's own streams inherited; returns its exit status (128 + the
+// and SKYLOOM_COLOR set to the stored colour setting when the host's own
+// environment sets no colour (SKYLOOM_COLOR, CERUVEX_COLOR); the host's own
+// streams inherited; returns its exit status (128 + the
 // signal number when a signal ended it).
 base::Result<int> RunPlugin(const std::string& executable, const std::vector<std::string>& args,
                             const std::string& cli_name, const std::string& plugin_namespace);
