@@ -1,9 +1,12 @@
 #include "base/json_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <system_error>
 
 #include "base/ascii.h"
 #include "base/display_width.h"
@@ -49,9 +52,114 @@ std::string CleanMessage(const std::string& what) {
   return "invalid JSON: " + WithoutExcerpt(m);
 }
 
+// The numbers of a document that lie beyond the range of a double, found
+// by a scan outside string literals: each one's offset, and its place among
+// the number tokens of the document (for the parser's value events).
+struct OutOfRangeNumber {
+  size_t offset;
+  size_t length;
+  size_t ordinal;
+  bool negative;
+};
+
+bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// Whether the number token overflows a double. from_chars reports overflow
+// and underflow alike as out of range; the decimal order of magnitude tells
+// them apart (only overflow makes the parser refuse the document).
+bool Overflows(std::string_view token) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (ec != std::errc::result_out_of_range) return false;
+  std::string_view mantissa = token;
+  if (!mantissa.empty() && mantissa.front() == '-') mantissa.remove_prefix(1);
+  const size_t e = mantissa.find_first_of("eE");
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = mantissa.substr(e + 1);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+      negative = digits.front() == '-';
+      digits.remove_prefix(1);
+    }
+    for (const char c : digits) {
+      if (c < '0' || c > '9') break;
+      exponent = std::min<int64_t>(exponent * 10 + (c - '0'), int64_t{1} << 40);
+    }
+    if (negative) exponent = -exponent;
+    mantissa = mantissa.substr(0, e);
+  }
+  // The value is 0.d1d2... * 10^order, d1 the first digit that is not 0.
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return false;
+  const int64_t order = first < point ? static_cast<int64_t>(point - first) : -static_cast<int64_t>(first - point - 1);
+  return order + exponent > 0;
+}
+
+std::vector<OutOfRangeNumber> FindOutOfRange(std::string_view text) {
+  std::vector<OutOfRangeNumber> found;
+  size_t ordinal = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i + 1;
+      while (end < text.size() && IsNumberByte(text[end])) ++end;
+      const std::string_view token = text.substr(i, end - i);
+      if (Overflows(token)) found.push_back({i, token.size(), ordinal, c == '-'});
+      ++ordinal;
+      i = end - 1;
+    }
+  }
+  return found;
+}
+
+Result<Value> NumberOutOfRange(const std::vector<OutOfRangeNumber>& found) {
+  std::string text = "invalid JSON: number out of range";
+  if (!found.empty()) text += " at offset " + std::to_string(found.front().offset);
+  return Make<SyntaxError>(text);
+}
+
+// The document read again with its out-of-range numbers as infinities: each
+// is replaced by a 0 padded with blanks to its length (so that the place
+// named by any other error stays the same), and the parser's value event for
+// it puts the infinity in place.
+Result<Value> ParseWithInfinities(std::string_view text, const std::vector<OutOfRangeNumber>& found) {
+  std::string copy(text);
+  for (const auto& n : found) copy.replace(n.offset, n.length, "0" + std::string(n.length - 1, ' '));
+  size_t ordinal = 0;
+  size_t next = 0;
+  const Value::parser_callback_t mark = [&](int, Value::parse_event_t event, Value& parsed) {
+    if (event != Value::parse_event_t::value || !parsed.is_number()) return true;
+    if (next < found.size() && found[next].ordinal == ordinal) {
+      parsed = found[next].negative ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+      ++next;
+    }
+    ++ordinal;
+    return true;
+  };
+  try {
+    return Value::parse(copy.begin(), copy.end(), mark);
+  } catch (const nlohmann::json::out_of_range&) {
+    return NumberOutOfRange({});
+  } catch (const nlohmann::json::exception& e) {
+    return Make<SyntaxError>(CleanMessage(e.what()));
+  }
+}
+
 }  // namespace
 
-Result<Value> Parse(std::string_view text, size_t max_depth) {
+Result<Value> Parse(std::string_view text, size_t max_depth, OutOfRange numbers) {
   // Only white space: the usual decoder text for an empty document.
   size_t first = 0;
   while (first < text.size() && (text[first] == ' ' || text[first] == '\t' || text[first] == '\n' ||
@@ -87,6 +195,12 @@ Result<Value> Parse(std::string_view text, size_t max_depth) {
   }
   try {
     return Value::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::out_of_range&) {
+    // The parser's only range error: a number beyond a double, quoted whole
+    // in its message. Found again here, without quoting it.
+    const auto found = FindOutOfRange(text);
+    if (numbers == OutOfRange::kInfinity && !found.empty()) return ParseWithInfinities(text, found);
+    return NumberOutOfRange(found);
   } catch (const nlohmann::json::exception& e) {
     return Make<SyntaxError>(CleanMessage(e.what()));
   }

@@ -33,8 +33,16 @@ class TooDeepError : public SyntaxError {
   using SyntaxError::SyntaxError;
 };
 
+// What Parse makes of a number beyond the range of a double (1e400).
+enum class OutOfRange {
+  kRefuse,    // the document is refused ("invalid JSON: number out of range at offset N")
+  kInfinity,  // the number is read as an infinity of its sign; the document stands
+};
+
 // Parses one JSON document. Empty input gives "unexpected end of JSON input".
-Result<Value> Parse(std::string_view text, size_t max_depth = kMaxDepth);
+// No error text quotes the document's bytes.
+Result<Value> Parse(std::string_view text, size_t max_depth = kMaxDepth,
+                    OutOfRange numbers = OutOfRange::kRefuse);
 
 // Case-insensitive member lookup (ASCII letter case), as the host's and the
 // service's decoders match keys to fields: the last member in document order

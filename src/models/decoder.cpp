@@ -3,6 +3,7 @@
 #include "base/ascii.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace models {
@@ -100,8 +101,12 @@ std::string_view ObjectReader::FindRaw(std::string_view key) {
 
 base::ErrorPtr TypeMismatch(const Value& v, std::string_view path, std::string_view want) {
   std::string got = base::json::TypeName(v);
-  // A number that is not a whole 64-bit integer, read into an integer field.
-  if (v.is_number() && want == "int64") got = "number " + v.dump();
+  // A number that is not a whole 64-bit integer, read into an integer field;
+  // one beyond the range of a double is not shown (it is no number the
+  // decoder could print, and the document's text stays out of the message).
+  if (v.is_number() && want == "int64") {
+    got = std::isfinite(v.get<double>()) ? "number " + v.dump() : "number out of range";
+  }
   return base::Make<DecodeError>("json: cannot decode " + got + " into field " + std::string(path) +
                                  " of type " + std::string(want));
 }

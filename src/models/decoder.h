@@ -175,11 +175,14 @@ bool DecodeDirect(std::string_view bytes, R& out) {
   return doc.front() == '{' && DecodeRaw(doc, out, nullptr, &outer);
 }
 
-// Parses bytes and decodes the document into out (see DecodeValue).
+// Parses bytes and decodes the document into out (see DecodeValue). A
+// number beyond the range of a double does not refuse the document: under a
+// key that matches no field it is ignored like any other value; read into a
+// field it fails the decode as a value that does not fit.
 template <class R>
 base::ErrorPtr Unmarshal(std::string_view bytes, R& out) {
   if (DecodeDirect(bytes, out)) return nullptr;
-  auto doc = base::json::Parse(bytes);
+  auto doc = base::json::Parse(bytes, base::json::kMaxDepth, base::json::OutOfRange::kInfinity);
   if (!doc) return doc.error();
   if (!doc->is_null() && !doc->is_object()) {
     return base::Make<DecodeError>("json: cannot decode " + base::json::TypeName(*doc) +

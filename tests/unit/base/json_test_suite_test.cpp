@@ -8,11 +8,12 @@
 // (i_number_double_huge_neg_exp, i_number_real_underflow,
 // i_number_too_big_neg_int, i_number_too_big_pos_int,
 // i_number_very_big_negative_int) and a UTF-8 byte order mark before the
-// document (i_structure_UTF-8_BOM_empty_object). Refused: numbers that
-// overflow to infinity, every string that is not valid UTF-8 (lone or
-// inverted surrogates, overlong forms, Latin-1, UTF-16), and
-// i_structure_500_nested_arrays, deeper than our nesting bound
-// (base::json::kMaxDepth).
+// document (i_structure_UTF-8_BOM_empty_object). Refused: every string that
+// is not valid UTF-8 (lone or inverted surrogates, overlong forms, Latin-1,
+// UTF-16), i_structure_500_nested_arrays, deeper than our nesting bound
+// (base::json::kMaxDepth), and, by the parser and the configuration files,
+// numbers that overflow to infinity; the service's records read those as
+// numbers out of range (ignored under keys that match no field).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,20 +158,30 @@ TEST_F(JsonTestSuite, IndeterminateCasesAsRecorded) {
       "i_number_very_big_negative_int",
       "i_structure_UTF-8_BOM_empty_object",
   };
+  const std::set<std::string> kOverflowing = {
+      "i_number_huge_exp",          "i_number_neg_int_huge_exp",  "i_number_pos_double_huge_exp",
+      "i_number_real_neg_overflow", "i_number_real_pos_overflow",
+  };
   std::set<std::string> accepted;
+  std::set<std::string> read_as_infinity;
   for (const auto& c : cases_) {
     if (c.name.rfind("i_", 0) != 0) continue;
     const Outcome parse = Decode("json::Parse", c.bytes);
     if (!parse.err) accepted.insert(c.name);
+    const auto lenient =
+        base::json::Parse(c.bytes, base::json::kMaxDepth, base::json::OutOfRange::kInfinity);
+    if (lenient.ok() && parse.err) read_as_infinity.insert(c.name);
     for (const auto& decoder : kDecoders) {
       const Outcome o = Decode(decoder, c.bytes);
-      EXPECT_EQ(o.syntax, parse.err != nullptr) << decoder << " on " << c.name;
+      const bool service = decoder.rfind("models::", 0) == 0;
+      EXPECT_EQ(o.syntax, service ? !lenient.ok() : parse.err != nullptr) << decoder << " on " << c.name;
       if (o.syntax) {
         EXPECT_TRUE(Readable(o.err->Message())) << decoder << " on " << c.name << ": " << o.err->Message();
       }
     }
   }
   EXPECT_EQ(accepted, kAcceptedIndeterminate);
+  EXPECT_EQ(read_as_infinity, kOverflowing);
 }
 
 // The check that lets plain documents skip the parser: it never accepts what
@@ -191,13 +202,15 @@ TEST_F(JsonTestSuite, ValidateNeverAcceptsWhatParseRefuses) {
     }
     models::Gateway direct, reparsed;
     const base::ErrorPtr got = models::Unmarshal(c.bytes, direct);
+    // The records read numbers beyond a double instead of refusing them.
+    const auto lenient = base::json::Parse(c.bytes, base::json::kMaxDepth, base::json::OutOfRange::kInfinity);
     base::ErrorPtr want;
-    if (!parsed.ok()) {
-      want = parsed.error();
-    } else if (!parsed->is_null() && !parsed->is_object()) {
-      want = base::MakeError("json: cannot decode " + base::json::TypeName(*parsed) + " into a value of type Gateway");
+    if (!lenient.ok()) {
+      want = lenient.error();
+    } else if (!lenient->is_null() && !lenient->is_object()) {
+      want = base::MakeError("json: cannot decode " + base::json::TypeName(*lenient) + " into a value of type Gateway");
     } else {
-      want = models::DecodeValue(*parsed, "Gateway", reparsed);
+      want = models::DecodeValue(*lenient, "Gateway", reparsed);
     }
     EXPECT_EQ(base::MessageOf(got), base::MessageOf(want)) << c.name;
     EXPECT_EQ(direct, reparsed) << c.name;
