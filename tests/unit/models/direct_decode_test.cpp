@@ -21,10 +21,11 @@ namespace {
 using namespace models;
 using namespace models::bodies;
 
-// The decode from the parsed document alone.
+// The decode from the parsed document alone (numbers beyond a double read
+// as infinities, as the records read them).
 template <class R>
 base::ErrorPtr ParsedDecode(std::string_view bytes, R& out) {
-  auto doc = base::json::Parse(bytes);
+  auto doc = base::json::Parse(bytes, base::json::kMaxDepth, base::json::OutOfRange::kInfinity);
   if (!doc) return doc.error();
   if (!doc->is_null() && !doc->is_object()) {
     return base::Make<DecodeError>("json: cannot decode " + base::json::TypeName(*doc) + " into a value of type " +
