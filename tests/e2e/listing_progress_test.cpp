@@ -280,7 +280,9 @@ TEST_F(ListingProgress, SlowListingCountsOnTheTerminalErasesItAndLeavesStandardO
     EXPECT_LT(counts.back(), c.total);
     for (size_t i = 0; i < counts.size(); ++i) {
       EXPECT_EQ(counts[i] % 5, 0) << r.terminal;
-      if (i > 0) EXPECT_EQ(counts[i], counts[i - 1] + 5) << r.terminal;
+      if (i > 0) {
+        EXPECT_EQ(counts[i], counts[i - 1] + 5) << r.terminal;
+      }
     }
     EXPECT_GE(counts.size(), 2u) << "updated in place\n" << r.terminal;
     // Nothing else went to the terminal, and it was erased: the screen is blank.

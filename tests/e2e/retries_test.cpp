@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <map>
 #include <set>
 #include <sstream>
@@ -68,6 +69,11 @@ class Retries : public ::testing::Test {
 };
 
 std::unique_ptr<e2e::Emulator> Retries::emu_;
+
+// The text with the emulator's trace numbers, which count every answer, left out.
+std::string WithoutTraceIds(const std::string& text) {
+  return std::regex_replace(text, std::regex("trace-[0-9]+"), "trace-N");
+}
 
 std::string RunText(const e2e::ProcessResult& r) {
   return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) + "\n--- out\n" + r.out +
@@ -200,7 +206,7 @@ TEST_F(Retries, WhenEveryAttemptFailsTheOutputIsThatOfASingleFailure) {
     EXPECT_EQ(r.exit_status, 1) << RunText(r);
     EXPECT_THAT(r.out, HasSubstr("FAILED\n"));
     EXPECT_EQ(r.exit_status, once.exit_status);
-    EXPECT_EQ(r.out, once.out);
+    EXPECT_EQ(WithoutTraceIds(r.out), WithoutTraceIds(once.out));
     EXPECT_EQ(r.err, once.err);
     EXPECT_EQ(Sent("/v1/"), std::vector<std::string>(3, "GET " + c.read));
     emu_->ClearRequests();

@@ -273,7 +273,9 @@ TEST(MaxAttemptsSetting, WholeNumbersFromOneToTenOthersIgnored) {
     const auto setting = client::parseMaxAttempts(c.value);
     EXPECT_EQ(setting.attempts, c.attempts);
     EXPECT_EQ(setting.ignored.has_value(), c.ignored);
-    if (c.ignored) EXPECT_EQ(*setting.ignored, c.value);
+    if (c.ignored) {
+      EXPECT_EQ(*setting.ignored, c.value);
+    }
   }
 }
 

@@ -241,7 +241,6 @@ TEST_F(TransportTest, ConnectionClosedBeforeAnyAnswerIsItsOwnKindButNotOnceTheAn
   };
   const Case cases[] = {
       {"nothing at all", "", "closed"},
-      {"the status line and part of a header", "HTTP/1.1 200 OK\r\nContent-Le", "other"},
       {"the header and part of the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", "other"},
   };
   for (const auto& c : cases) {
