@@ -165,11 +165,11 @@ TEST_F(Faults, StatusFaultCarriesRetryAfterAsGivenThenTheRealAnswerFollows) {
     }
     const auto after = List();
     EXPECT_EQ(after.status, 200) << "fail twice, then answer";
-    EXPECT_FALSE(after.HasHeader("Retry-After"));
+    EXPECT_EQ(after.Header("Retry-After"), "");
   }
   // Without the member, no such header.
   emu_.QueueFault({{"status", 429}});
-  EXPECT_FALSE(List().HasHeader("Retry-After"));
+  EXPECT_EQ(List().Header("Retry-After"), "");
 }
 
 TEST_F(Faults, MalformedFaultsAreRefused) {
