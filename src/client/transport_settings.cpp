@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/format.h"
+#include "client/retrying_transport.h"
 #include "sdk/ceruvex/env.h"
 #include "sdk/http/trace_logging_transport.h"
 #include "sdk/plugin/plugin_context.h"
@@ -49,8 +51,18 @@ base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& contex
 }
 
 std::shared_ptr<base::http::RoundTripper> newHTTPClient(sdk::plugin::PluginContext& context) {
-  return std::make_shared<sdk::http::TraceLoggingTransport>(
+  auto traced = std::make_shared<sdk::http::TraceLoggingTransport>(
       std::make_shared<base::http::Transport>(transportOptions(context)));
+  const MaxAttemptsSetting attempts = maxAttemptsSetting();
+  if (attempts.ignored) {
+    sdk::trace::Logger()->Println(
+        base::Sprintf("SKYLOOM_OX_MAX_ATTEMPTS=%q ignored: a whole number from 1 to 10 is expected; %d attempts "
+                      "are made.",
+                      *attempts.ignored, attempts.attempts));
+  }
+  RetryPolicy policy;
+  policy.max_attempts = attempts.attempts;
+  return std::make_shared<RetryingTransport>(std::move(traced), policy);
 }
 
 }  // namespace client

@@ -29,7 +29,9 @@ inline constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
 // The transport options for this context.
 base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& context);
 
-// A transport with those options, wrapped in TraceLoggingTransport.
+// A transport with those options, wrapped in TraceLoggingTransport, and that
+// in the RetryingTransport for SKYLOOM_OX_MAX_ATTEMPTS (retrying_transport.h):
+// each attempt is traced on its own.
 std::shared_ptr<base::http::RoundTripper> newHTTPClient(sdk::plugin::PluginContext& context);
 
 }  // namespace client

@@ -108,11 +108,12 @@ TEST_F(Faults, AnswerBrokenOffFailsClearlyAndPrintsNoTable) {
       {"second page cut mid-body",
        {"gateways"},
        {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"bytes", 60}, {"skip", 1}}},
-      // The transport sends a request again once when a kept-alive
-      // connection closes before any answer; closing the fresh one too fails.
-      {"third page dropped twice without a byte",
+      // A read whose connection closes before any answer is sent again (by
+      // the transport once on a kept-alive connection, and by the client up
+      // to three attempts); one that never gets an answer fails.
+      {"third page dropped every time without a byte",
        {"gateways"},
-       {{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}, {"count", 2}}},
+       {{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}, {"count", 0}}},
       {"second page cut, JSON output",
        {"gateways", "--output", "json"},
        {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"skip", 1}}},

@@ -410,10 +410,11 @@ TEST_F(Gateways, ServiceFailuresAsTheUserSeesThem) {
     EXPECT_EQ(r.out, std::string("Updating gateway g1 ") + kWho +
                          "FAILED\nError response from server. Status code: 403; description: Forbidden..\n\n");
   }
-  // A dropped connection.
+  // A connection dropped on every attempt.
   {
-    emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}});
+    emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"count", 0}});
     auto r = home_.Run({"gateway", "g1", "--output", "json"});
+    emu_->ClearFaults();
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out.rfind("FAILED\n", 0), 0u) << r.out;
     EXPECT_GT(r.out.size(), std::string("FAILED\n\n\n").size());

@@ -111,8 +111,9 @@ TEST_F(HostileText, ServiceErrorMessageInFailedIsShownNotObeyed) {
   EXPECT_NE(r.out.find("broken\\x1b]0;pwned\\x07\\x1b[2J\\x0d\\u009bA"), std::string::npos) << r.out;
 
   // A list failure too: the UI's FAILED on standard error, the message on standard output.
-  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"message", "down\x1b[2J"}});
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"message", "down\x1b[2J"}, {"count", 0}});
   const auto list = home_.Run({"gateways"});
+  emu_->ClearFaults();
   EXPECT_EQ(list.exit_status, 1);
   EXPECT_EQ(Unsafe(list.out), "") << list.out;
   EXPECT_EQ(Unsafe(list.err), "") << list.err;
@@ -125,8 +126,10 @@ TEST_F(HostileText, TraceOnTheTerminalShowsTheAnswerNotObeyed) {
   emu_->QueueFault({{"path", "/v1/locations"},
                     {"status", 503},
                     {"body", "text"},
-                    {"text", "x\x1b]0;PWNED\x07\x1b[2J\r\xc2\x9b" "31m"}});
+                    {"text", "x\x1b]0;PWNED\x07\x1b[2J\r\xc2\x9b" "31m"},
+                    {"count", 0}});
   const auto r = home_.Run({"locations"}, "", {{"SKYLOOM_TRACE", "true"}});
+  emu_->ClearFaults();
   EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
   EXPECT_NE(r.err.find("RESPONSE:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("HTTP/1.1 503 Service Unavailable\r\n"), std::string::npos) << r.err;

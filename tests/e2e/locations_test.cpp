@@ -181,8 +181,9 @@ TEST_F(Locations, UsageAndServiceErrors) {
                                           "For more details, refer to: [^\n]+\nTrace ID: trace-[0-9]+\n\n\n")))
       << unknown.out;
 
-  emu_->QueueFault({{"path", "/v1/locations"}, {"status", 502}, {"body", "html"}});
+  emu_->QueueFault({{"path", "/v1/locations"}, {"status", 502}, {"body", "html"}, {"count", 0}});
   auto bad_gateway = home_.Run({"locations", "--output", "json"});
+  emu_->ClearFaults();
   EXPECT_EQ(bad_gateway.exit_status, 1);
   EXPECT_EQ(bad_gateway.err, "FAILED\nFailed to list Ostrel Service locations.\n\n");
   EXPECT_EQ(bad_gateway.out.rfind("FAILED\nError response from server. Status code: 502; description: ", 0), 0u)

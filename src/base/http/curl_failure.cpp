@@ -58,6 +58,14 @@ ErrorPtr ClassifyCurlFailure(const CurlFailure& f) {
       return Make<TimeoutError>(f.method, f.url, f.detail, f.code);
     case CURLE_ABORTED_BY_CALLBACK:
       return Make<AbortedError>(f.method, f.url, f.detail, f.code);
+    // An empty reply, or the connection reset while the request went out or
+    // the answer was awaited. Once part of the answer came, it is the
+    // answer that broke off, which says something else.
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      if (!f.answer_started) return Make<ConnectionClosedError>(f.method, f.url, f.detail, f.code);
+      return Make<TransportError>(f.method, f.url, f.detail, f.code);
     case CURLE_FILESIZE_EXCEEDED:
       return Make<ResponseTooLargeError>(f.method, f.url, f.detail, f.code);
     default:

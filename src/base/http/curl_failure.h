@@ -17,6 +17,7 @@ struct CurlFailure {
   bool connect_timed_out = false;  // the time-out struck before a connection stood, and
                                    // it was the connect time-out rather than the overall one
   std::string detail;            // libcurl's error buffer, or its text for the code
+  bool answer_started = false;   // some byte of the response had arrived
 };
 
 ErrorPtr ClassifyCurlFailure(const CurlFailure& failure);

@@ -13,6 +13,10 @@
 //     UnknownAuthorityError    signed by an authority that is not trusted
 //     HostnameMismatchError    not valid for the requested host name
 //   ResponseTooLargeError  the response exceeded the transport's size limit
+//   ConnectionClosedError  the connection was closed or reset before any byte of
+//                          the answer arrived (an empty reply, a reset while
+//                          sending or waiting); the server may never have seen
+//                          the request, or saw it and could not answer
 //   LibraryError           libcurl could not be loaded or initialised
 //
 // The two certificate kinds derive from CertificateError, so test for them
@@ -64,6 +68,10 @@ class AbortedError : public TransportError {
 };
 
 class ResponseTooLargeError : public TransportError {
+  using TransportError::TransportError;
+};
+
+class ConnectionClosedError : public TransportError {
   using TransportError::TransportError;
 };
 

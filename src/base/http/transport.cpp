@@ -103,7 +103,7 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
 }
 
 ErrorPtr FailureOf(const CurlApi& api, CURL* easy, const Request& request, const TransportOptions& options,
-                   const TransferState& state, CURLcode result) {
+                   const TransferState& state, const Response& response, CURLcode result) {
   if (state.collector.too_large()) {
     return Fail<ResponseTooLargeError>(
         request, "response larger than " + std::to_string(options.max_response_bytes) + " bytes", result);
@@ -119,6 +119,9 @@ ErrorPtr FailureOf(const CurlApi& api, CURL* easy, const Request& request, const
                          InfoOff(api, easy, CURLINFO_PRETRANSFER_TIME_T) > 0;
   f.connect_timed_out = result == CURLE_OPERATION_TIMEDOUT && !connected &&
                         (options.timeout.count() <= 0 || options.timeout > options.connect_timeout);
+  // Whatever libcurl counted of the answer, or a status line it handed over.
+  f.answer_started = InfoLong(api, easy, CURLINFO_HEADER_SIZE) > 0 ||
+                     InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T) > 0 || response.status_code != 0;
   f.detail = state.error_buffer[0] != '\0' ? std::string(state.error_buffer) : std::string(api.easy_strerror(result));
   return ClassifyCurlFailure(f);
 }
@@ -155,7 +158,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
   }
   CURLcode result = CURLE_OK;
   if (ErrorPtr stopped = Run(api, handles_->multi.get(), easy, request, options_, state.watch, result)) return stopped;
-  if (result != CURLE_OK) return FailureOf(api, easy, request, options_, state, result);
+  if (result != CURLE_OK) return FailureOf(api, easy, request, options_, state, response, result);
 
   response.status_code = static_cast<int>(InfoLong(api, easy, CURLINFO_RESPONSE_CODE));
   char* effective = nullptr;

@@ -19,6 +19,7 @@ struct CurlCase {
   long verify_result;
   bool connect_timed_out;
   std::string kind;
+  bool answer_started = false;
 };
 
 TEST(ClassifyCurlFailure, ByCodeAndVerificationResult) {
@@ -36,12 +37,20 @@ TEST(ClassifyCurlFailure, ByCodeAndVerificationResult) {
       {CURLE_PEER_FAILED_VERIFICATION, X509_V_ERR_INVALID_CA, false, "other certificate failure"},
       {CURLE_SSL_PINNEDPUBKEYNOTMATCH, 0, false, "other certificate failure"},
       {CURLE_SSL_CONNECT_ERROR, 0, false, "other"},
-      {CURLE_RECV_ERROR, 0, false, "other"},
+      // Closed or reset before a byte of the answer: the request may be sent
+      // again; after part of the answer, it is the answer that broke off.
+      {CURLE_GOT_NOTHING, 0, false, "closed"},
+      {CURLE_SEND_ERROR, 0, false, "closed"},
+      {CURLE_RECV_ERROR, 0, false, "closed"},
+      {CURLE_RECV_ERROR, 0, false, "other", true},
+      {CURLE_GOT_NOTHING, 0, false, "other", true},
+      {CURLE_PARTIAL_FILE, 0, false, "other"},
       {CURLE_FILESIZE_EXCEEDED, 0, false, "too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code) + ", verify result " + std::to_string(c.verify_result));
-    CurlFailure f{"GET", "https://host/x", c.code, c.verify_result, c.connect_timed_out, "libcurl says why"};
+    CurlFailure f{"GET", "https://host/x", c.code, c.verify_result, c.connect_timed_out, "libcurl says why",
+                  c.answer_started};
     const ErrorPtr err = ClassifyCurlFailure(f);
     EXPECT_EQ(httptest::KindOf(err), c.kind);
     EXPECT_EQ(MessageOf(err), "GET \"https://host/x\": libcurl says why");

@@ -63,6 +63,7 @@ std::string KindOf(const base::ErrorPtr& err) {
   if (base::Is<AbortedError>(err)) return "aborted";
   if (base::Is<ResponseTooLargeError>(err)) return "too large";
   if (base::Is<LibraryError>(err)) return "library";
+  if (base::Is<ConnectionClosedError>(err)) return "closed";
   if (base::Is<TransportError>(err)) return "other";
   return "not a transport error";
 }

@@ -49,7 +49,7 @@ class TempDir {
 
 // The most specific kind of a transport error ("ok" for none), for readable
 // expectations: "unknown authority", "host name mismatch", "other certificate
-// failure", "dial", "timeout", "aborted", "too large", "library", "other".
+// failure", "dial", "timeout", "aborted", "too large", "library", "closed", "other".
 std::string KindOf(const base::ErrorPtr& err);
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

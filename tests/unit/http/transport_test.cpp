@@ -233,6 +233,28 @@ TEST_F(TransportTest, ClosedPortIsADialError) {
   EXPECT_FALSE(dial->detail().empty());
 }
 
+TEST_F(TransportTest, ConnectionClosedBeforeAnyAnswerIsItsOwnKindButNotOnceTheAnswerBegan) {
+  struct Case {
+    const char* what;
+    std::string answer;  // sent before the server closes the connection
+    std::string kind;
+  };
+  const Case cases[] = {
+      {"nothing at all", "", "closed"},
+      {"the header and part of the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", "other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server([&](const ReceivedRequest&) { return c.answer; });
+    Transport transport;
+    // Connection: close makes the server close once it has sent the answer.
+    auto res = transport.RoundTrip({"GET", server.BaseURL() + "/v1/x", {{"Connection", "close"}}, ""});
+    ASSERT_FALSE(res.ok());
+    EXPECT_EQ(httptest::KindOf(res.error()), c.kind) << MessageOf(res.error());
+    EXPECT_EQ(MessageOf(res.error()).rfind("GET \"" + server.BaseURL() + "/v1/x\": ", 0), 0u);
+  }
+}
+
 TEST_F(TransportTest, SilentServerEndsWithTimeoutAfterTheOverallLimit) {
   LoopbackServer server(nullptr, LoopbackServer::Mode::kSilent);
   // The connection stands at once, so the shorter connect limit has no say:

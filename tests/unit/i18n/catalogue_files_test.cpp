@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using i18n_test::kPluginIds;
+using i18n_test::kProgressIds;
 using i18n_test::kSdkIds;
 
 const std::vector<std::string> kLocales = {"en_US", "de_DE", "es_ES", "fr_FR",   "it_IT",
@@ -132,18 +133,20 @@ TEST(CatalogueFiles, PluginCataloguesHaveTheExactIds) {
   const auto en = ReadCatalogue("plugin", "en_US");
   std::vector<std::string> en_order;
   for (const auto& e : en) en_order.push_back(e.id);
-  EXPECT_EQ(en_order, kPluginIds);
-  ASSERT_EQ(en.size(), 101u);
+  std::vector<std::string> en_want = kPluginIds;
+  ASSERT_EQ(en_want.size(), 101u);
+  en_want.insert(en_want.end(), kProgressIds.begin(), kProgressIds.end());
+  EXPECT_EQ(en_order, en_want);
 
   std::multiset<std::string> want;
   for (const auto& id : kPluginIds) {
     if (!kEnglishOnly.count(id)) want.insert(id);
   }
   ASSERT_EQ(want.size(), 99u);
+  want.insert(kProgressIds.begin(), kProgressIds.end());
   for (const auto& locale : kLocales) {
     if (locale == "en_US") continue;
     const auto entries = ReadCatalogue("plugin", locale);
-    EXPECT_EQ(entries.size(), 99u) << locale;
     EXPECT_EQ(Ids(entries), want) << locale;
   }
 }

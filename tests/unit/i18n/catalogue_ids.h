@@ -117,6 +117,12 @@ inline const std::vector<std::string> kPluginIds = {
     "Cross Account Creation Warning Message",
 };
 
+// The progress lines of long listings, after those, in every locale.
+inline const std::vector<std::string> kProgressIds = {
+    "{{.Count}} gateways so far…",
+    "{{.Count}} connections so far…",
+};
+
 // The SDK catalogue (20 ids in every locale).
 inline const std::vector<std::string> kSdkIds = {
     "\nEnter a number",

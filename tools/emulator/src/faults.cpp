@@ -45,6 +45,43 @@ std::optional<std::string> ParseSizes(const nlohmann::json& doc, Fault* f) {
   return std::nullopt;
 }
 
+// The answer of a status fault without its extra header fields.
+HttpResponse StatusAnswer(const Fault& fault, const std::string& path, const std::string& trace,
+                          const std::string& base_url) {
+  HttpResponse res;
+  res.status = fault.status;
+  switch (fault.body) {
+    case FaultBody::kEmpty:
+      return res;
+    case FaultBody::kText:
+      res.content_type = "text/plain; charset=utf-8";
+      res.body = fault.text.value_or("upstream connect error or disconnect/reset before headers. reset reason: "
+                                     "connection termination");
+      return res;
+    case FaultBody::kHtml:
+      res.content_type = "text/html; charset=utf-8";
+      res.body = fault.text.value_or("<html>\r\n<head><title>" + std::to_string(fault.status) +
+                                     " Error</title></head>\r\n<body>\r\n<center><h1>" +
+                                     std::to_string(fault.status) +
+                                     " Error</h1></center>\r\n</body>\r\n</html>\r\n");
+      return res;
+    case FaultBody::kJson:
+      break;
+  }
+  if (fault.text) {
+    res.content_type = std::string(kJsonType);
+    res.body = *fault.text;
+    return res;
+  }
+  const std::string message = fault.message.empty() ? DefaultErrorMessage(fault.status) : fault.message;
+  if (path.rfind("/identity/", 0) == 0) {
+    const std::string code = fault.code.empty() ? "ZORVNIM0500E" : fault.code;
+    return IamError(fault.status, code, message, message);
+  }
+  const std::string code = fault.code.empty() ? DefaultErrorCode(fault.status) : fault.code;
+  return ServiceError(fault.status, {code, message, "", ""}, trace, base_url);
+}
+
 }  // namespace
 
 std::variant<Fault, std::string> ParseFault(const nlohmann::json& doc) {
@@ -88,6 +125,16 @@ std::variant<Fault, std::string> ParseFault(const nlohmann::json& doc) {
     if (doc.contains("text")) f.text = doc.at("text").get<std::string>();
     if (doc.contains("code")) f.code = doc.at("code").get<std::string>();
     if (doc.contains("message")) f.message = doc.at("message").get<std::string>();
+    if (doc.contains("retry_after")) {
+      const auto& value = doc.at("retry_after");
+      // A number of seconds, or any text (an HTTP date, or something a
+      // client must cope with), sent as it is.
+      f.retry_after = value.is_number_unsigned() ? std::to_string(value.get<uint64_t>()) : value.get<std::string>();
+      if (f.retry_after->find_first_of("\r\n") != std::string::npos) {
+        return std::string("retry_after must not hold a line break");
+      }
+      if (f.kind != FaultKind::kStatus) return std::string("retry_after belongs to a status fault");
+    }
     if (doc.contains("delay_ms")) f.delay_ms = doc.at("delay_ms").get<int64_t>();
     if (f.delay_ms < 0 || f.delay_ms > 600000) return std::string("delay_ms must be from 0 to 600000");
     if (f.kind == FaultKind::kDelay && f.delay_ms == 0) return std::string("a delay fault needs delay_ms");
@@ -110,6 +157,7 @@ nlohmann::ordered_json FaultJson(const Fault& fault) {
   if (fault.text) j["text"] = *fault.text;
   j["code"] = fault.code;
   j["message"] = fault.message;
+  if (fault.retry_after) j["retry_after"] = *fault.retry_after;
   j["delay_ms"] = fault.delay_ms;
   j["count"] = fault.remaining;
   if (fault.kind == FaultKind::kCut) j["bytes"] = fault.bytes;
@@ -141,38 +189,9 @@ std::optional<Fault> FaultQueue::Take(const std::string& method, const std::stri
 
 HttpResponse FaultResponse(const Fault& fault, const std::string& path, const std::string& trace,
                            const std::string& base_url) {
-  HttpResponse res;
-  res.status = fault.status;
-  switch (fault.body) {
-    case FaultBody::kEmpty:
-      return res;
-    case FaultBody::kText:
-      res.content_type = "text/plain; charset=utf-8";
-      res.body = fault.text.value_or("upstream connect error or disconnect/reset before headers. reset reason: "
-                                     "connection termination");
-      return res;
-    case FaultBody::kHtml:
-      res.content_type = "text/html; charset=utf-8";
-      res.body = fault.text.value_or("<html>\r\n<head><title>" + std::to_string(fault.status) +
-                                     " Error</title></head>\r\n<body>\r\n<center><h1>" +
-                                     std::to_string(fault.status) +
-                                     " Error</h1></center>\r\n</body>\r\n</html>\r\n");
-      return res;
-    case FaultBody::kJson:
-      break;
-  }
-  if (fault.text) {
-    res.content_type = std::string(kJsonType);
-    res.body = *fault.text;
-    return res;
-  }
-  const std::string message = fault.message.empty() ? DefaultErrorMessage(fault.status) : fault.message;
-  if (path.rfind("/identity/", 0) == 0) {
-    const std::string code = fault.code.empty() ? "ZORVNIM0500E" : fault.code;
-    return IamError(fault.status, code, message, message);
-  }
-  const std::string code = fault.code.empty() ? DefaultErrorCode(fault.status) : fault.code;
-  return ServiceError(fault.status, {code, message, "", ""}, trace, base_url);
+  HttpResponse res = StatusAnswer(fault, path, trace, base_url);
+  if (fault.retry_after) res.headers.emplace_back("Retry-After", *fault.retry_after);
+  return res;
 }
 
 std::string LargeBodyPart(int64_t size, int64_t offset, int64_t length) {

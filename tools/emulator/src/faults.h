@@ -39,6 +39,7 @@ struct Fault {
   std::optional<std::string> text;  // replaces the body's text (text, html, json)
   std::string code;                 // error code of a JSON body; empty: by status
   std::string message;              // error message of a JSON body; empty: by status
+  std::optional<std::string> retry_after;  // status: a Retry-After header with this value
   int64_t delay_ms = 0;             // waited before any kind acts
   int64_t remaining = 1;            // matching requests left; 0: every one
   int64_t bytes = -1;               // cut: body bytes sent before closing; -1: half

@@ -146,11 +146,39 @@ TEST_F(Faults, FaultsMatchByMethodAndPathPrefixAndCount) {
   EXPECT_EQ(List().status, 500);
 }
 
+TEST_F(Faults, StatusFaultCarriesRetryAfterAsGivenThenTheRealAnswerFollows) {
+  const struct {
+    nlohmann::json value;
+    std::string sent;
+  } cases[] = {
+      {2, "2"},
+      {"Wed, 21 Oct 2015 07:28:00 GMT", "Wed, 21 Oct 2015 07:28:00 GMT"},
+      {"soon", "soon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    emu_.QueueFault({{"status", 503}, {"retry_after", c.value}, {"count", 2}});
+    for (int i = 0; i < 2; ++i) {
+      const auto answer = List();
+      EXPECT_EQ(answer.status, 503);
+      EXPECT_EQ(answer.Header("Retry-After"), c.sent);
+    }
+    const auto after = List();
+    EXPECT_EQ(after.status, 200) << "fail twice, then answer";
+    EXPECT_EQ(after.Header("Retry-After"), "");
+  }
+  // Without the member, no such header.
+  emu_.QueueFault({{"status", 429}});
+  EXPECT_EQ(List().Header("Retry-After"), "");
+}
+
 TEST_F(Faults, MalformedFaultsAreRefused) {
   const char* bodies[] = {
       R"({"kind":"explode"})", R"({"body":"xml"})",        R"({"status":42})",
       R"({"kind":"delay"})",   R"({"status":"500"})",      R"({"count":-1})",
       R"([1,2])",              R"({"delay_ms":-5})",
+      R"({"retry_after":"1\r\nX-Injected: 1"})", R"({"kind":"drop","retry_after":1})",
+      R"({"retry_after":-1})",
   };
   for (const char* body : bodies) {
     const auto answer = emu_.Call("POST", "/_emulator/faults", body);

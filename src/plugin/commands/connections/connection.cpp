@@ -10,6 +10,7 @@
 #include "plugin/commands/connections/support.h"
 #include "plugin/commands/gateways/endpoint.h"
 #include "plugin/i18n/i18n.h"
+#include "plugin/utils/listing_progress.h"
 #include "plugin/utils/utils.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/ui.h"
@@ -39,6 +40,9 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
   models::Pages<models::Connection> connections;
   std::set<std::string> asked;  // start tokens already requested
   std::string token;
+  utils::ListingProgress progress(
+      [](size_t n) { return T("{{.Count}} connections so far…", {{"Count", std::to_string(n)}}); });
+  size_t received = 0;
   do {
     client::connection::GetOstrelGatewaysGatewayIDConnectionsParams params;
     params.GatewayID = gateway_id;
@@ -46,19 +50,24 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
     params.Version = Version;
     auto page = Client->GetOstrelGatewaysGatewayIDConnections(params);
     if (!page.ok()) {
+      progress.Done();
       UI.Failed(T("Failed to list connections."));
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
+    if (body.Connections) received += body.Connections->size();
     connections.Add(body.Connections);
     asked.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
     // A next link back to a page already read would never end.
     if (!token.empty() && asked.count(token) != 0) {
+      progress.Done();
       UI.Failed(T("Failed to list connections."));
       return utils::FailGotError(base::MakeError(T("The service sent a paging token again: ") + token), UI);
     }
+    progress.PageArrived(received, !token.empty());
   } while (!token.empty());
+  progress.Done();
 
   if (json) {
     base::json::Writer w("    ");

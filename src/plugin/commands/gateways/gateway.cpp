@@ -10,6 +10,7 @@
 #include "plugin/commands/gateways/labels.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
+#include "plugin/utils/listing_progress.h"
 #include "plugin/utils/utils.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/color.h"
@@ -60,6 +61,9 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
   models::Pages<models::Gateway> gateways;
   std::set<std::string> used;  // start tokens already asked for
   std::string token;
+  utils::ListingProgress progress(
+      [](size_t n) { return T("{{.Count}} gateways so far…", {{"Count", std::to_string(n)}}); });
+  size_t received = 0;
   do {
     client::gateway::GetOstrelGatewaysParams params;
     params.Limit = 0;
@@ -67,19 +71,24 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     params.Version = Version;
     auto page = Client->GetOstrelGateways(params);
     if (!page.ok()) {
+      progress.Done();
       UI.Failed(T("Failed to list gateways."));
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
+    if (body.OstrelGateways) received += body.OstrelGateways->size();
     gateways.Add(body.OstrelGateways);
     used.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
     // A next link that leads back to a page already read would never end.
     if (!token.empty() && used.count(token) != 0) {
+      progress.Done();
       UI.Failed(T("Failed to list gateways."));
       return utils::FailGotError(base::MakeError("The service sent the paging token " + token + " again."), UI);
     }
+    progress.PageArrived(received, !token.empty());
   } while (!token.empty());
+  progress.Done();
 
   if (json) {
     base::json::Writer w("    ");
