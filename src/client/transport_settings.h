@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/http/transport.h"
+#include "sdk/http/transport_limits.h"
 
 namespace sdk::plugin {
 class PluginContext;
@@ -21,10 +22,8 @@ namespace client {
 // Zero or less: no overall time-out.
 std::chrono::seconds getTimeout(sdk::plugin::PluginContext& context);
 
-// Largest service answer accepted: a page holds at most 100 records of well
-// under a kilobyte each, so anything near this is not a real answer, and
-// buffering and decoding it would cost several times its size in memory.
-inline constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
+// Largest service answer accepted (the token service's answers have the same cap).
+inline constexpr std::size_t kMaxAnswerBytes = sdk::http::kMaxAnswerBytes;
 
 // The transport options for this context.
 base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& context);

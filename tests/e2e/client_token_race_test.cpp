@@ -1,7 +1,8 @@
 // Two plug-in processes that find the access token expired at the same
-// moment both renew with the same refresh token; the token service takes it
-// once. The one refused must use the tokens the other has just saved
-// instead of telling the user that the login expired.
+// moment both want to renew with the same refresh token, which the token
+// service takes once. The second waits for the first's renewal and uses the
+// tokens it saved instead of spending the refresh token again (and being
+// told that the login expired).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,15 +54,15 @@ TEST(ClientTokenRaceDriver, DISABLED_OneServiceCall) {
   std::fflush(stdout);
 }
 
-TEST(ClientTokenRace, LoserOfTheRenewalUsesTheWinnersTokens) {
+TEST(ClientTokenRace, SecondRenewalUsesTheFirstOnesTokens) {
   e2e::Emulator emu;
   e2e::OxHome home;
   home.LoginAt(emu, "demo-key");
   emu.ClearRequests();  // the login itself is not under test
   const auto before = home.ReadHostConfig();
   emu.ExpireTokens();
-  // The first renewal to arrive is held back, so the second one spends the
-  // refresh token and the first is refused.
+  // The first renewal to arrive is held back, so the second process wants to
+  // renew while it is out.
   emu.QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 700}, {"count", 1}});
   const fs::path barrier = home.dir() / "race";
   fs::create_directories(barrier);
@@ -95,12 +96,11 @@ TEST(ClientTokenRace, LoserOfTheRenewalUsesTheWinnersTokens) {
   for (const auto& r : log) {
     if (r.path == "/identity/token") renewals.push_back(r.body);
   }
-  ASSERT_EQ(renewals.size(), 2u) << "each process renewed once";
+  ASSERT_EQ(renewals.size(), 1u) << "one process renewed";
   const std::string spent = "grant_type=refresh_token&refresh_token=" +
                             before["IAMRefreshToken"].get<std::string>() + "&response_type=cloud_iam";
   EXPECT_EQ(renewals[0], spent);
-  EXPECT_EQ(renewals[1], spent);
-  EXPECT_EQ(log.size(), 6u) << "two calls, two renewals, two retries";
+  EXPECT_EQ(log.size(), 5u) << "two calls, one renewal, two retries";
 
   const auto after = home.ReadHostConfig();
   EXPECT_NE(after["IAMToken"], before["IAMToken"]);

@@ -197,12 +197,12 @@ TEST_F(Faults, NeverAnsweringServerEndsAtTheConfiguredTimeout) {
   }
 }
 
-TEST_F(Faults, NeverAnsweringServerWithoutATimeoutWaitsUntilCtrlCEndsItAtOnce) {
+TEST_F(Faults, NeverAnsweringServerWithoutATimeoutWaitsUntilCtrlCEndsIt) {
   const std::string before = e2e::ReadText(home_.ConfigFile().string());
   struct Case {
     const char* what;
     nlohmann::json fault;
-    bool expire;
+    bool renewal;
   };
   const Case cases[] = {
       {"service call stalled", {{"path", "/v1/"}, {"kind", "stall"}}, false},
@@ -210,20 +210,38 @@ TEST_F(Faults, NeverAnsweringServerWithoutATimeoutWaitsUntilCtrlCEndsItAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.expire) emu_->ExpireTokens();
+    if (c.renewal) emu_->ExpireTokens();
     emu_->QueueFault(c.fault);
     const auto start = std::chrono::steady_clock::now();
     e2e::MeasuredOptions options;
     options.process.timeout = std::chrono::seconds(15);
     options.send_signal_when = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); };
+    // Once the token request is out, the service may rotate the refresh
+    // token at any moment, so Ctrl-C waits for the request to end (here:
+    // the stalled request let go 2 s after the signal; without that, at the
+    // renewal's own bound).
+    std::thread release;
+    if (c.renewal) {
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        emu_->ClearFaults();
+      });
+    }
     const auto r = Run({"gateways"}, options);
+    if (release.joinable()) release.join();
     emu_->ClearFaults();
-    // No time-out configured ("HTTPTimeout" 0, the default; and the token
-    // renewal has no overall bound at all): still waiting after 3 s.
+    // No time-out configured ("HTTPTimeout" 0, the default): still waiting
+    // after 3 s.
     ASSERT_TRUE(r.signal_to_exit) << "ended before Ctrl-C\n" << Describe(r);
-    // Ctrl-C ends it at once, the default way: killed by SIGINT (the shell
-    // shows status 130), after the announcement and nothing else.
-    EXPECT_LT(r.signal_to_exit->count(), 1.0) << Describe(r);
+    if (c.renewal) {
+      EXPECT_GT(r.signal_to_exit->count(), 1.5) << Describe(r);
+      EXPECT_LT(r.signal_to_exit->count(), 4.0) << Describe(r);
+    } else {
+      // Ctrl-C ends it at once.
+      EXPECT_LT(r.signal_to_exit->count(), 1.0) << Describe(r);
+    }
+    // The default way: killed by SIGINT (the shell shows status 130), after
+    // the announcement and nothing else.
     EXPECT_EQ(r.signal, SIGINT) << Describe(r);
     EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho);
     EXPECT_EQ(r.err, "");
@@ -278,7 +296,7 @@ TEST_F(Faults, TenThousandGatewaysOverTwoHundredPagesInBoundedMemoryAndTime) {
 TEST_F(Faults, TwoProcessesRenewingAtOnceLeaveAWorkingTokenPair) {
   struct Case {
     const char* what;
-    int delay_ms;  // the first renewal held back, so the second spends the refresh token first
+    int delay_ms;  // the first renewal held back while the second wants to renew too
   };
   const Case cases[] = {{"first renewal held back", 700}, {"both as they come", 0}};
   for (const auto& c : cases) {
@@ -302,13 +320,9 @@ TEST_F(Faults, TwoProcessesRenewingAtOnceLeaveAWorkingTokenPair) {
       EXPECT_THAT(r.out, StartsWith(std::string("Listing gateways ") + kWho + "OK\n")) << Describe(r);
       EXPECT_EQ(NamesShown(r.out), (std::multiset<std::string>{"gw-1", "gw-2"})) << Describe(r);
     }
-    if (c.delay_ms > 0) {
-      EXPECT_EQ(RequestsTo("/identity/token"), 2u) << "each process renewed once";
-    } else {
-      // Unheld, the second may start only after the first has saved.
-      EXPECT_GE(RequestsTo("/identity/token"), 1u);
-      EXPECT_LE(RequestsTo("/identity/token"), 2u);
-    }
+    // Renewals wait for each other: the second run takes the tokens the
+    // first has saved, or finds them before it needs to renew.
+    EXPECT_EQ(RequestsTo("/identity/token"), 1u);
 
     const auto after = home_.ReadHostConfig();
     ASSERT_TRUE(after.is_object()) << e2e::ReadText(home_.ConfigFile().string());
@@ -345,12 +359,15 @@ TEST_F(Faults, ReadOnlyConfigurationDirectory) {
   EXPECT_EQ(r.exit_status, 0) << Describe(r);
   EXPECT_EQ(NamesShown(r.out), (std::multiset<std::string>{"gw"}));
 
-  // An expired one: the renewal cannot be saved.
+  // An expired one: the renewal could not be saved, so it is not even
+  // tried (the lock file beside the host file cannot be made); the stored
+  // refresh token stays unspent.
   emu_->ExpireTokens();
   r = Run({"gateways"}, options);
   EXPECT_EQ(r.exit_status, 1) << Describe(r);
   EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho);
-  EXPECT_EQ(r.err, "configuration error: write " + home_.ConfigFile().string() + ": permission denied\n");
+  EXPECT_EQ(r.err, "configuration error: open " + home_.ConfigFile().string() + ".lock: permission denied\n");
+  EXPECT_EQ(RequestsTo("/identity/token"), 0u);
   EXPECT_EQ(e2e::ReadText(home_.ConfigFile().string()), before) << "the host file is untouched";
   fs::permissions(home_.dir(), fs::perms::owner_all);
   std::vector<std::string> left;
@@ -371,7 +388,8 @@ TEST_F(Faults, FullDiskDuringTheTokenSaveKeepsTheHostFileIntact) {
   EXPECT_EQ(e2e::ReadText(home_.ConfigFile().string()), before) << "the host file is untouched";
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(home_.dir())) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"config.json"}) << "no temporary file left behind";
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"config.json", "config.json.lock"})) << "no temporary file left behind";
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "sdk/authentication/refresh.h"
 
-#include <thread>
+#include <optional>
 
 #include "base/format.h"
 #include "base/signals_held.h"
 #include "sdk/authentication/errors.h"
+#include "sdk/authentication/host_session.h"
 #include "sdk/authentication/iam/client.h"
 #include "sdk/authentication/uaa/client.h"
 #include "sdk/ceruvex/env.h"
-#include "sdk/configuration/config_helpers/config_helpers.h"
-#include "sdk/configuration/core_config/zorv_config_data.h"
 #include "sdk/configuration/file_io.h"
+#include "sdk/configuration/file_lock.h"
+#include "sdk/http/transport_limits.h"
 
 namespace sdk::authentication {
 namespace {
@@ -19,29 +20,43 @@ std::string TokenText(const std::string& type, const std::string& access) {
   return base::Sprintf("%s %s", type, access);
 }
 
-// Another process renewed with the same refresh token first: its tokens are
-// in the file (the second of its two saves, the refresh token, is the sign
-// that both are there). A few short waits cover the moment between its
-// answer and its saves.
-std::optional<std::string> RenewedElsewhere(const std::string& used_refresh_token, const IAMRefreshOptions& options) {
-  const auto& reread = options.reread ? options.reread : std::function<std::optional<StoredTokens>()>(ReadStoredTokens);
-  for (const auto wait : options.reread_waits) {
-    if (wait.count() > 0) std::this_thread::sleep_for(wait);
-    const auto stored = reread();
-    if (!stored) return std::nullopt;
-    if (stored->IAMRefreshToken != used_refresh_token && !stored->IAMToken.empty()) return stored->IAMToken;
+// C0 controls, DEL, and C1 controls in their UTF-8 form.
+bool HasControl(const std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
   }
-  return std::nullopt;
+  return false;
+}
+
+base::http::TransportOptions TokenTransportOptions(core_config::ReadWriter& config) {
+  auto options = http::BoundedTransportOptions(config.HTTPTimeout());
+  if (options.timeout.count() <= 0) options.timeout = kRenewalFallbackTimeout;
+  return options;
 }
 
 }  // namespace
 
-std::optional<StoredTokens> ReadStoredTokens() {
-  auto bytes = configuration::ReadFile(config_helpers::ConfigFilePath());
-  if (!bytes.ok()) return std::nullopt;
-  core_config::ZORVConfigData data;
-  if (data.Unmarshal(*bytes) != nullptr) return std::nullopt;
-  return StoredTokens{data.IAMToken, data.IAMRefreshToken};
+base::ErrorPtr CheckTokenAnswer(const iam::Token& token) {
+  const struct {
+    const std::string& value;
+    const char* name;
+  } parts[] = {{token.AccessToken, "access token"},
+               {token.TokenType, "token type"},
+               {token.RefreshToken, "refresh token"}};
+  for (const auto& part : parts) {
+    if (part.value.empty()) return base::MakeError(std::string("the token service's answer has no ") + part.name);
+  }
+  for (const auto& part : parts) {
+    if (HasControl(part.value)) {
+      return base::MakeError(std::string("the token service's answer has a control character in its ") + part.name);
+    }
+  }
+  return nullptr;
 }
 
 base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const IAMRefreshOptions& options) {
@@ -49,24 +64,56 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
   if (endpoint.empty()) endpoint = config.IAMEndpoint();
   if (endpoint.empty()) return base::MakeError("IAM endpoint is not set");
 
-  auto client = iam::NewClient(iam::DefaultConfig(endpoint), rest::Client(options.http));
-  const std::string used_refresh_token = config.IAMRefreshToken();
-  auto token = client->GetToken(iam::RefreshTokenRequest(used_refresh_token));
+  const auto limits = TokenTransportOptions(config);
+  const HostSession ours{config.IAMToken(), config.IAMRefreshToken(), config.CurrentAccount()};
+  const std::string path = config.HostFilePath();
+
+  // Another run holding the lock is renewing this same session: wait for it,
+  // then take what it saved instead of spending the refresh token again.
+  std::optional<configuration::FileLock> lock;
+  auto adopt = [&](const HostSession& now) {
+    config.KeepIAMTokens(now.IAMToken, now.IAMRefreshToken);
+    return now.IAMToken;
+  };
+  if (!path.empty()) {
+    auto taken = configuration::FileLock::Acquire(configuration::LockPathFor(path), limits.timeout);
+    if (!taken.ok()) {
+      // A lock file that cannot be made or opened: the directory does not
+      // take the save either; better found before the refresh token is spent.
+      if (base::Is<configuration::PathError>(taken.error())) config.ReportError(taken.error());
+      return taken.error();
+    }
+    lock.emplace(std::move(*taken));
+    auto now = ReadHostSession(path);
+    if (now.ok() && RenewedElsewhere(*now, ours)) return adopt(*now);
+  }
+
+  auto http = options.http ? options.http : std::make_shared<base::http::Transport>(limits);
+  auto client = iam::NewClient(iam::DefaultConfig(endpoint), rest::Client(std::move(http)));
+  // Once the request is out, the service may rotate the refresh token at
+  // any moment; stopped before the save, the file would keep a spent one.
+  const base::SignalsHeld held;
+  auto token = client->GetToken(iam::RefreshTokenRequest(ours.IAMRefreshToken));
   if (!token.ok()) {
-    if (base::Is<InvalidTokenError>(token.error())) {
-      if (auto stored = RenewedElsewhere(used_refresh_token, options)) return *stored;
+    // Refused as spent: a process that does not take the lock (an older
+    // plug-in, the host) may have renewed and saved already.
+    if (!path.empty() && base::Is<InvalidTokenError>(token.error())) {
+      auto now = ReadHostSession(path);
+      if (now.ok() && RenewedElsewhere(*now, ours)) return adopt(*now);
     }
     return token.error();
   }
+  if (base::ErrorPtr err = CheckTokenAnswer(*token)) return err;
   const std::string text = TokenText(token->TokenType, token->AccessToken);
-  {
-    // The service has taken the old refresh token back: stopped between the
-    // two saves, the file would keep the new access token with a refresh
-    // token that no longer works.
-    const base::SignalsHeld held;
+
+  if (path.empty()) {
     config.SetIAMToken(text);
     config.SetIAMRefreshToken(token->RefreshToken);
+    return text;
   }
+  config.KeepIAMTokens(text, token->RefreshToken);
+  auto saved = SaveRenewedTokens(path, ours, text, token->RefreshToken);
+  if (!saved.ok()) config.ReportError(saved.error());
   return text;
 }
 
@@ -80,7 +127,10 @@ base::Result<std::string> RefreshUAAToken(core_config::CFConfig& config,
   if (!token.ok()) return token.error();
   const std::string text = TokenText(token->TokenType, token->AccessToken);
   {
-    const base::SignalsHeld held;  // both halves saved, as above
+    // The service has taken the old refresh token back: stopped between the
+    // two saves, the file would keep the new access token with a refresh
+    // token that no longer works.
+    const base::SignalsHeld held;
     config.SetUAAToken(text);
     config.SetUAARefreshToken(token->RefreshToken);
   }

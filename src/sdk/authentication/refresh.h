@@ -4,55 +4,57 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/error.h"
 #include "base/http/transport.h"
+#include "sdk/authentication/iam/records.h"
 #include "sdk/configuration/core_config/interfaces.h"
 
 namespace sdk::authentication {
 
-// The tokens as another process may have saved them meanwhile.
-struct StoredTokens {
-  std::string IAMToken;
-  std::string IAMRefreshToken;
-};
+// Bound on a renewal (the wait for another run's renewal, then the token
+// request) when the host sets no HTTP time-out: the ending signals are held
+// while the request is out, so it must end.
+inline constexpr std::chrono::seconds kRenewalFallbackTimeout{30};
 
 struct IAMRefreshOptions {
-  // The token client's transport; null: a fresh default one (proxy from the
-  // environment, certificates always verified, no overall time limit, not
-  // traced).
+  // The token client's transport; null: a fresh one with the bounds of
+  // sdk/http/transport_limits.h (those of the service client: connect, TLS
+  // handshake and overall time-out, answer cap; kRenewalFallbackTimeout when
+  // no time-out is set), proxy from the environment, certificates always
+  // verified, not traced.
   std::shared_ptr<base::http::RoundTripper> http;
-  // Reads the host file afresh, without writing it; null: the file at
-  // ConfigFilePath(). nullopt when it cannot be read.
-  std::function<std::optional<StoredTokens>()> reread;
-  // Pauses before each re-read when the renewal is refused (see RefreshIAMToken).
-  std::vector<std::chrono::milliseconds> reread_waits{std::chrono::milliseconds(0), std::chrono::milliseconds(100),
-                                                       std::chrono::milliseconds(200)};
 };
 
 // Endpoint from IAM_ENDPOINT, else the host's IAMEndpoint ("IAM endpoint is
-// not set" when neither is); exchanges the stored refresh token; on success
-// saves "<type> <access token>" with SetIAMToken, then the new refresh
-// token with SetIAMRefreshToken, and returns the former.
+// not set" when neither is); exchanges the stored refresh token and returns
+// "<type> <access token>".
 //
-// When the token service refuses the refresh token as invalid, another
-// plug-in process may have spent it a moment earlier (refresh tokens work
-// once): if the host file on disk now holds a different refresh token, that
-// process has saved fresh tokens, and its access token is returned instead
-// of the refusal. Nothing is saved in that case.
+// When the store is kept in a file, renewals of all plug-in runs are
+// serialised on the lock file beside it (waited for within the time-out; a
+// lock file that cannot be opened goes to the store's error handler):
+// - a run that finds, under the lock, that another run has renewed the
+//   same session meanwhile takes the tokens from the file and sends nothing;
+// - from sending the request until the tokens are saved, SIGINT, SIGTERM,
+//   SIGHUP and SIGQUIT are held, since the service rotates the refresh
+//   token on answering;
+// - an answer without an access token, token type or refresh token, or
+//   with a control character in one of them, is a failure (nothing saved);
+// - the save re-reads the file and replaces only "IAMToken" and
+//   "IAMRefreshToken", in one write; when the session there was cleared or
+//   replaced meanwhile, nothing is written and the new tokens serve this
+//   run only. A failed write goes to the store's error handler.
 base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const IAMRefreshOptions& options = {});
+
+// Why a token answer cannot be stored: no access token, token type or
+// refresh token, or a control character in one of them. Null when sound.
+base::ErrorPtr CheckTokenAnswer(const iam::Token& token);
 
 // The same for the Cloud Foundry side at its UAA token service
 // ("CloudFoundry API endpoint is not set" when it has no API endpoint).
 base::Result<std::string> RefreshUAAToken(core_config::CFConfig& config,
                                           std::shared_ptr<base::http::RoundTripper> http = nullptr);
-
-// The tokens in the host file at ConfigFilePath(), read without writing.
-std::optional<StoredTokens> ReadStoredTokens();
 
 }  // namespace sdk::authentication

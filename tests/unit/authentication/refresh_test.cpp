@@ -4,6 +4,8 @@
 
 #include "base/json_reader.h"
 #include "sdk/authentication/errors.h"
+#include "sdk/authentication/host_session.h"
+#include "sdk/configuration/file_lock.h"
 #include "sdk/configuration/core_config/repository.h"
 #include "unit/configuration/test_support.h"
 #include "unit/rest/fake_transport.h"
@@ -25,7 +27,6 @@ class RefreshTest : public ::testing::Test {
     env_.Set("SKYLOOM_CONFIG_HOME", dir_.path().string());
     Write(kHostFile);
     options_.http = http_;
-    options_.reread_waits = {std::chrono::milliseconds(0)};
   }
   void Write(const std::string& host) {
     ox_test::WriteFile(dir_ / "config.json", host);
@@ -75,12 +76,44 @@ TEST_F(RefreshTest, EndpointFromTheEnvironmentFirst) {
   EXPECT_EQ(http_->requests.size(), 1u);
 }
 
-TEST_F(RefreshTest, AnswersMissingTypeOrRefreshToken) {
-  http_->Answer(200, R"({"access_token":"A1"})");
-  auto token = auth::RefreshIAMToken(*store_, options_);
-  ASSERT_TRUE(token.ok());
-  EXPECT_EQ(*token, " A1");
-  EXPECT_EQ(OnDisk()["IAMRefreshToken"], "");
+// Answers that would leave the host unable to use or renew the login.
+TEST_F(RefreshTest, UnsoundAnswersAreFailuresAndSaveNothing) {
+  struct Case {
+    const char* answer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({})", "the token service's answer has no access token"},
+      {R"({"access_token":"A1","refresh_token":"R1"})", "the token service's answer has no token type"},
+      {R"({"access_token":"A1","token_type":"Bearer"})", "the token service's answer has no refresh token"},
+      {R"({"access_token":"","token_type":"Bearer","refresh_token":"R1"})",
+       "the token service's answer has no access token"},
+      {R"({"access_token":"A1\r\nX-Injected: 1","token_type":"Bearer","refresh_token":"R1"})",
+       "the token service's answer has a control character in its access token"},
+      {R"({"access_token":"A1","token_type":"Bearer\u0000","refresh_token":"R1"})",
+       "the token service's answer has a control character in its token type"},
+      {R"({"access_token":"A1","token_type":"Bearer","refresh_token":"R1\u007f"})",
+       "the token service's answer has a control character in its refresh token"},
+      {R"({"access_token":"A1\u0085","token_type":"Bearer","refresh_token":"R1"})",
+       "the token service's answer has a control character in its access token"},
+  };
+  const std::string before = ox_test::ReadFile(dir_ / "config.json");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    http_->answers.clear();
+    http_->Answer(200, c.answer);
+    auto token = auth::RefreshIAMToken(*store_, options_);
+    ASSERT_FALSE(token.ok());
+    EXPECT_EQ(token.error()->Message(), c.message);
+    EXPECT_EQ(ox_test::ReadFile(dir_ / "config.json"), before);
+    EXPECT_EQ(store_->IAMToken(), "Bearer T0");
+    EXPECT_EQ(store_->IAMRefreshToken(), "R0");
+  }
+  // Non-ASCII text that is no control character is a token like any other.
+  http_->answers.clear();
+  http_->Answer(200, R"({"access_token":"A\u00e91","token_type":"Bearer","refresh_token":"R1"})");
+  EXPECT_TRUE(auth::RefreshIAMToken(*store_, options_).ok());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(RefreshTest, FailuresLeaveTheStoredTokens) {
@@ -99,48 +132,130 @@ TEST_F(RefreshTest, FailuresLeaveTheStoredTokens) {
   EXPECT_EQ(OnDisk()["IAMRefreshToken"], "R0");
 }
 
-// Two processes renew with the same refresh token; the loser is refused
-// and finds the winner's tokens in the host file.
-TEST_F(RefreshTest, RefusedRefreshUsesTokensAnotherProcessJustSaved) {
-  http_->Answer(400, R"({"errorCode":"ZORVNIM0407E","errorMessage":"Refresh token spent"})");
-  ASSERT_EQ(store_->IAMToken(), "Bearer T0");  // this process has loaded the file
-  ox_test::WriteFile(dir_ / "config.json",
-                     R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer T1","IAMRefreshToken":"R1"})");
-  options_.reread = nullptr;  // the real file at SKYLOOM_CONFIG_HOME
-  auto token = auth::RefreshIAMToken(*store_, options_);
-  ASSERT_TRUE(token.ok()) << base::MessageOf(token.error());
-  EXPECT_EQ(*token, "Bearer T1");
-  EXPECT_EQ(ox_test::ReadFile(dir_ / "config.json"),
-            R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer T1","IAMRefreshToken":"R1"})")
-      << "nothing is written";
-}
+// Changes the host file while the token request is out, as another process
+// (the host, another plug-in run) would.
+class ChangedDuringRequest : public base::http::RoundTripper {
+ public:
+  ChangedDuringRequest(std::shared_ptr<FakeTransport> inner, std::function<void()> meanwhile)
+      : inner_(std::move(inner)), meanwhile_(std::move(meanwhile)) {}
+  base::Result<base::http::Response> RoundTrip(const base::http::Request& request) override {
+    if (meanwhile_) meanwhile_();
+    return inner_->RoundTrip(request);
+  }
 
-TEST_F(RefreshTest, RefusedRefreshWithoutRotationIsInvalidToken) {
+ private:
+  std::shared_ptr<FakeTransport> inner_;
+  std::function<void()> meanwhile_;
+};
+
+// The save re-reads the file: what others wrote meanwhile survives, and a
+// session that was cleared or replaced is not brought back.
+TEST_F(RefreshTest, SaveKeepsWhatOthersWroteMeanwhile) {
   struct Case {
     const char* name;
-    std::vector<std::optional<auth::StoredTokens>> rereads;
-    int want_reads;
+    const char* meanwhile;  // the host file as another process left it; nullptr: removed
+    const char* want;       // the file after the renewal; nullptr: as left
   };
   const Case cases[] = {
-      {"file unchanged", {auth::StoredTokens{"Bearer T0", "R0"}}, 3},
-      {"file unreadable", {std::nullopt}, 1},
-      {"only the access token saved so far, then both",
-       {auth::StoredTokens{"Bearer T1", "R0"}, auth::StoredTokens{"Bearer T1", "R1"}}, 2},
+      {"locale changed",
+       R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer T0","IAMRefreshToken":"R0","Locale":"fr_FR","New":[1,2]})",
+       "{\n  \"IAMEndpoint\": \"https://iam.host\",\n  \"IAMRefreshToken\": \"R1\",\n  \"IAMToken\": \"Bearer A1\",\n"
+       "  \"Locale\": \"fr_FR\",\n  \"New\": [\n    1,\n    2\n  ]\n}"},
+      {"logged out", R"({"IAMEndpoint":"https://iam.host","IAMToken":"","IAMRefreshToken":"","Locale":"de_DE"})",
+       nullptr},
+      {"logged in anew", R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer N","IAMRefreshToken":"RN"})",
+       nullptr},
+      {"another account",
+       R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer T0","IAMRefreshToken":"R0","Account":{"GUID":"other"}})",
+       nullptr},
+      {"damaged", "{", nullptr},
+      {"removed", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Write(kHostFile);
+    ASSERT_EQ(store_->IAMToken(), "Bearer T0");  // loaded before the renewal
+    http_->answers.clear();
+    http_->Answer(200, R"({"access_token":"A1","refresh_token":"R1","token_type":"Bearer"})");
+    options_.http = std::make_shared<ChangedDuringRequest>(http_, [&] {
+      if (c.meanwhile == nullptr) {
+        std::filesystem::remove(dir_ / "config.json");
+      } else {
+        ox_test::WriteFile(dir_ / "config.json", c.meanwhile);
+      }
+    });
+    auto token = auth::RefreshIAMToken(*store_, options_);
+    ASSERT_TRUE(token.ok()) << base::MessageOf(token.error());
+    EXPECT_EQ(*token, "Bearer A1") << "this run goes on with the new token";
+    EXPECT_EQ(store_->IAMToken(), "Bearer A1");
+    EXPECT_EQ(store_->IAMRefreshToken(), "R1");
+    if (c.want != nullptr) {
+      EXPECT_EQ(ox_test::ReadFile(dir_ / "config.json"), c.want);
+    } else if (c.meanwhile == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "config.json"));
+    } else {
+      EXPECT_EQ(ox_test::ReadFile(dir_ / "config.json"), c.meanwhile) << "nothing is written";
+    }
+    EXPECT_TRUE(errors_.empty());
+  }
+}
+
+TEST_F(RefreshTest, FailedSaveGoesToTheErrorHandler) {
+  http_->Answer(200, R"({"access_token":"A1","refresh_token":"R1","token_type":"Bearer"})");
+  ASSERT_EQ(store_->IAMToken(), "Bearer T0");
+  // A directory in the file's place: neither read nor replaced (root included).
+  options_.http = std::make_shared<ChangedDuringRequest>(http_, [&] {
+    std::filesystem::remove(dir_ / "config.json");
+    std::filesystem::create_directories(dir_ / "config.json/x");
+  });
+  auto token = auth::RefreshIAMToken(*store_, options_);
+  ASSERT_TRUE(token.ok());
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "read " + (dir_ / "config.json") + ": is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.json/x"));
+}
+
+// Another run renewed the same session before this one got the lock: its
+// tokens are used and no request is sent.
+TEST_F(RefreshTest, TokensAnotherRunSavedAreUsedWithoutARequest) {
+  ASSERT_EQ(store_->IAMToken(), "Bearer T0");
+  const std::string renewed =
+      R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer T1","IAMRefreshToken":"R1","Locale":"de_DE"})";
+  ox_test::WriteFile(dir_ / "config.json", renewed);
+  auto token = auth::RefreshIAMToken(*store_, options_);
+  ASSERT_TRUE(token.ok()) << base::MessageOf(token.error());
+  EXPECT_EQ(*token, "Bearer T1");
+  EXPECT_TRUE(http_->requests.empty());
+  EXPECT_EQ(store_->IAMRefreshToken(), "R1") << "a second renewal in this run spends the live token";
+  EXPECT_EQ(ox_test::ReadFile(dir_ / "config.json"), renewed) << "nothing is written";
+}
+
+// Refused as spent: a process that does not take the lock may have renewed
+// during the request; otherwise the refusal stands.
+TEST_F(RefreshTest, RefusedRefreshLooksAtTheFileOnce) {
+  struct Case {
+    const char* name;
+    const char* meanwhile;  // nullptr: file unchanged
+    bool renewed;
+  };
+  const Case cases[] = {
+      {"file unchanged", nullptr, false},
+      {"renewed elsewhere", R"({"IAMEndpoint":"https://iam.host","IAMToken":"Bearer T1","IAMRefreshToken":"R1"})",
+       true},
+      {"only the access token changed", R"({"IAMToken":"Bearer T1","IAMRefreshToken":"R0"})", false},
+      {"logged out", R"({"IAMToken":"","IAMRefreshToken":""})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(kHostFile);
+    ASSERT_EQ(store_->IAMToken(), "Bearer T0");
     http_->answers.clear();
     http_->Answer(400, R"({"errorCode":"ZORVNIM0407E","errorMessage":"Refresh token spent"})");
-    int reads = 0;
-    options_.reread_waits = {std::chrono::milliseconds(0), std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
-    options_.reread = [&]() {
-      const auto& r = c.rereads[std::min<size_t>(reads, c.rereads.size() - 1)];
-      ++reads;
-      return r;
-    };
+    options_.http = std::make_shared<ChangedDuringRequest>(http_, [&] {
+      if (c.meanwhile) ox_test::WriteFile(dir_ / "config.json", c.meanwhile);
+    });
     auto token = auth::RefreshIAMToken(*store_, options_);
-    EXPECT_EQ(reads, c.want_reads);
-    if (c.rereads.back() && c.rereads.back()->IAMRefreshToken != "R0") {
+    if (c.renewed) {
       ASSERT_TRUE(token.ok());
       EXPECT_EQ(*token, "Bearer T1");
     } else {
@@ -149,30 +264,37 @@ TEST_F(RefreshTest, RefusedRefreshWithoutRotationIsInvalidToken) {
       EXPECT_EQ(token.error()->Message(), "Invalid token: Refresh token spent");
     }
   }
-  // Another refusal than an invalid token never looks at the file.
-  http_->answers.clear();
-  http_->Answer(401, R"({"errorCode":"ZORVNIM0301E","errorMessage":"client"})");
-  options_.reread = []() -> std::optional<auth::StoredTokens> {
-    ADD_FAILURE() << "re-read";
-    return std::nullopt;
-  };
-  EXPECT_FALSE(auth::RefreshIAMToken(*store_, options_).ok());
 }
 
-TEST(ReadStoredTokens, ReadsWithoutWriting) {
+TEST_F(RefreshTest, LockHeldByAnotherRunIsWaitedForWithinTheTimeOut) {
+  env_.Set("SKYLOOM_HTTP_TIMEOUT", "1");
+  auto held = sdk::configuration::FileLock::Acquire(dir_ / "config.json.lock", std::chrono::milliseconds(0));
+  ASSERT_TRUE(held.ok()) << base::MessageOf(held.error());
+  http_->Answer(200, R"({"access_token":"A1","refresh_token":"R1","token_type":"Bearer"})");
+  const auto start = std::chrono::steady_clock::now();
+  auto token = auth::RefreshIAMToken(*store_, options_);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(token.ok());
+  EXPECT_TRUE(base::Is<sdk::configuration::LockTimeoutError>(token.error())) << base::MessageOf(token.error());
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_TRUE(http_->requests.empty());
+  EXPECT_EQ(OnDisk()["IAMRefreshToken"], "R0");
+}
+
+TEST(ReadHostSession, ReadsWithoutWriting) {
   ox_test::TempDir dir;
-  ox_test::ScopedEnv env;
-  env.Set("SKYLOOM_CONFIG_HOME", dir.path().string());
-  EXPECT_FALSE(auth::ReadStoredTokens().has_value());
+  EXPECT_FALSE(auth::ReadHostSession(dir / "config.json").ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "config.json")) << "a missing file is not created";
   ox_test::WriteFile(dir / "config.json", "not json");
-  EXPECT_FALSE(auth::ReadStoredTokens().has_value());
+  EXPECT_FALSE(auth::ReadHostSession(dir / "config.json").ok());
   EXPECT_EQ(ox_test::ReadFile(dir / "config.json"), "not json");
-  ox_test::WriteFile(dir / "config.json", R"({"iamtoken":"Bearer X","IAMRefreshToken":"RX"})");
-  const auto tokens = auth::ReadStoredTokens();
-  ASSERT_TRUE(tokens.has_value());
-  EXPECT_EQ(tokens->IAMToken, "Bearer X");
-  EXPECT_EQ(tokens->IAMRefreshToken, "RX");
+  ox_test::WriteFile(dir / "config.json", R"({"iamtoken":"Bearer X","IAMRefreshToken":"RX","account":{"GUID":"g"}})");
+  const auto session = auth::ReadHostSession(dir / "config.json");
+  ASSERT_TRUE(session.ok());
+  EXPECT_EQ(session->IAMToken, "Bearer X");
+  EXPECT_EQ(session->IAMRefreshToken, "RX");
+  EXPECT_EQ(session->Account.GUID, "g");
 }
 
 TEST(RefreshUAAToken, CloudFoundrySide) {

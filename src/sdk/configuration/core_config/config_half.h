@@ -57,6 +57,18 @@ class ConfigHalf {
     Store(data_.raw);
   }
 
+  // Sets the field and the same key of the preserved map; nothing is written.
+  void KeepToken(std::string Data::*field, const std::string& key, const std::string& value) {
+    std::unique_lock lock(mu_);
+    EnsureLoaded();
+    data_.*field = value;
+    data_.raw.SetString(key, value);
+  }
+
+  void ReportFailure(const base::ErrorPtr& err) { Report(err); }
+
+  configuration::Persistor& persistor() { return *persistor_; }
+
   // Hook of the host half: stamps the SDK version.
   virtual void BeforeOrdinarySave(Data&) {}
 

@@ -139,7 +139,18 @@ class Repository {
   virtual std::string UserEmail() = 0;
 };
 
-// The same operations; what NewCoreConfig hands out.
-class ReadWriter : public Repository {};
+// The same operations, and what a token renewal needs besides; what
+// NewCoreConfig hands out.
+class ReadWriter : public Repository {
+ public:
+  // The host configuration file on disk; empty when the host half is not
+  // kept in a file.
+  virtual std::string HostFilePath() = 0;
+  // Sets "IAMToken" and "IAMRefreshToken" in memory only (the record and
+  // the preserved keys); the file is not written.
+  virtual void KeepIAMTokens(const std::string& token, const std::string& refresh_token) = 0;
+  // Hands a failure to the store's error handler, as a failed save does.
+  virtual void ReportError(const base::ErrorPtr& err) = 0;
+};
 
 }  // namespace sdk::core_config

@@ -112,6 +112,11 @@ void repository::SetHTTPTimeout(int64_t v) { host_->SetHTTPTimeout(v); }
 void repository::SetIAMEndpoint(const std::string& v) { host_->SetIAMEndpoint(v); }
 void repository::SetIAMRefreshToken(const std::string& v) { host_->SetIAMRefreshToken(v); }
 void repository::SetIAMToken(const std::string& v) { host_->SetIAMToken(v); }
+std::string repository::HostFilePath() { return host_->FilePath(); }
+void repository::KeepIAMTokens(const std::string& token, const std::string& refresh_token) {
+  host_->KeepIAMTokens(token, refresh_token);
+}
+void repository::ReportError(const base::ErrorPtr& err) { host_->ReportError(err); }
 void repository::SetPluginRepo(const models::PluginRepo& v) { host_->SetPluginRepo(v); }
 void repository::SetRegion(const models::Region& v) { host_->SetRegion(v); }
 void repository::SetResourceGroup(const models::ResourceGroup& v) { host_->SetResourceGroup(v); }

@@ -49,6 +49,9 @@ class repository final : public ReadWriter {
   std::string IAMID() override;
   std::string IAMRefreshToken() override;
   std::string IAMToken() override;
+  std::string HostFilePath() override;
+  void KeepIAMTokens(const std::string& token, const std::string& refresh_token) override;
+  void ReportError(const base::ErrorPtr& err) override;
   std::string IMSAccountID() override;
   bool IsLoggedIn() override;
   bool IsLoggedInWithServiceID() override;

@@ -94,6 +94,14 @@ void zorvConfig::SetRegion(const models::Region& r) {
 void zorvConfig::SetIAMEndpoint(const std::string& v) { Write([&](D& d) { d.IAMEndpoint = v; }); }
 void zorvConfig::SetIAMToken(const std::string& v) { WriteToken(&D::IAMToken, "IAMToken", v); }
 void zorvConfig::SetIAMRefreshToken(const std::string& v) { WriteToken(&D::IAMRefreshToken, "IAMRefreshToken", v); }
+void zorvConfig::KeepIAMTokens(const std::string& token, const std::string& refresh_token) {
+  KeepToken(&D::IAMToken, "IAMToken", token);
+  KeepToken(&D::IAMRefreshToken, "IAMRefreshToken", refresh_token);
+}
+std::string zorvConfig::FilePath() {
+  const auto* disk = dynamic_cast<const configuration::DiskPersistor*>(&persistor());
+  return disk != nullptr ? disk->Path() : std::string();
+}
 void zorvConfig::SetAccount(const models::Account& a) { Write([&](D& d) { d.Account = a; }); }
 void zorvConfig::SetResourceGroup(const models::ResourceGroup& g) { Write([&](D& d) { d.ResourceGroup = g; }); }
 void zorvConfig::SetCFEETargeted(bool v) { Write([&](D& d) { d.CFEETargeted = v; }); }

@@ -63,6 +63,11 @@ class zorvConfig : public ConfigHalf<ZORVConfigData> {
   void SetIAMEndpoint(const std::string& endpoint);
   void SetIAMToken(const std::string& token);         // token save
   void SetIAMRefreshToken(const std::string& token);  // token save
+  // Both tokens in memory only (ReadWriter::KeepIAMTokens).
+  void KeepIAMTokens(const std::string& token, const std::string& refresh_token);
+  // The file of a disk persistor, else empty.
+  std::string FilePath();
+  void ReportError(const base::ErrorPtr& err) { ReportFailure(err); }
   void SetAccount(const models::Account& account);
   void SetResourceGroup(const models::ResourceGroup& group);
   void SetCFEETargeted(bool targeted);

@@ -1,0 +1,50 @@
+#include "sdk/authentication/host_session.h"
+
+#include <cerrno>
+
+#include "sdk/configuration/core_config/zorv_config_data.h"
+#include "sdk/configuration/file_io.h"
+
+namespace sdk::authentication {
+namespace {
+
+// A host file whose bytes are gone: the same as a cleared session.
+bool IsMissing(const base::ErrorPtr& err) {
+  const auto* pe = base::As<configuration::PathError>(err);
+  return pe != nullptr && pe->Errno() == ENOENT;
+}
+
+}  // namespace
+
+base::Result<HostSession> ReadHostSession(const std::string& path) {
+  auto bytes = configuration::ReadFile(path);
+  if (!bytes.ok()) return bytes.error();
+  core_config::ZORVConfigData data;
+  if (base::ErrorPtr err = data.Unmarshal(*bytes)) return err;
+  return HostSession{data.IAMToken, data.IAMRefreshToken, data.Account};
+}
+
+bool RenewedElsewhere(const HostSession& now, const HostSession& ours) {
+  return now.Account == ours.Account && !now.IAMRefreshToken.empty() && !now.IAMToken.empty() &&
+         now.IAMRefreshToken != ours.IAMRefreshToken && now.IAMToken != ours.IAMToken;
+}
+
+base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession& spent, const std::string& token,
+                                     const std::string& refresh_token) {
+  auto bytes = configuration::ReadFile(path);
+  if (!bytes.ok()) {
+    if (IsMissing(bytes.error())) return false;
+    return bytes.error();
+  }
+  core_config::ZORVConfigData data;
+  if (data.Unmarshal(*bytes) != nullptr) return false;
+  if (data.IAMRefreshToken != spent.IAMRefreshToken || data.Account != spent.Account) return false;
+  data.raw.SetString("IAMToken", token);
+  data.raw.SetString("IAMRefreshToken", refresh_token);
+  auto out = data.raw.Marshal();
+  if (!out.ok()) return out.error();
+  if (base::ErrorPtr err = configuration::WriteFileAtomic(path, *out)) return err;
+  return true;
+}
+
+}  // namespace sdk::authentication

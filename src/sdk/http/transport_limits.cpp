@@ -1,0 +1,49 @@
+#include "sdk/http/transport_limits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "sdk/ceruvex/env.h"
+
+namespace sdk::http {
+namespace {
+
+// A decimal integer with an optional sign, nothing else.
+std::optional<int64_t> ParseDecimal(std::string text) {
+  if (!text.empty() && text[0] == '+') {
+    text.erase(0, 1);
+    if (!text.empty() && text[0] == '-') return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::chrono::seconds OverallTimeout(int64_t configured_seconds) {
+  int64_t seconds = configured_seconds;
+  if (auto env = ParseDecimal(ceruvex::EnvHTTPTimeout.Get())) seconds = *env;
+  // Far beyond any sensible value; kept below what milliseconds can hold.
+  constexpr int64_t kMaxSeconds = int64_t{1} << 40;
+  return std::chrono::seconds(std::min(seconds, kMaxSeconds));
+}
+
+base::http::TransportOptions BoundedTransportOptions(int64_t configured_seconds) {
+  base::http::TransportOptions options;
+  options.connect_timeout = kConnectTimeout;
+  options.keep_alive = kKeepAlive;
+  options.tls_handshake_timeout = kTLSHandshakeTimeout;
+  const auto timeout = OverallTimeout(configured_seconds);
+  options.timeout = timeout.count() > 0 ? std::chrono::milliseconds(timeout) : std::chrono::milliseconds(0);
+  options.verify_certificates = true;
+  options.max_response_bytes = kMaxAnswerBytes;
+  return options;
+}
+
+}  // namespace sdk::http
