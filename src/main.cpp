@@ -1,5 +1,6 @@
 // Process entry of the ox-cli plug-in.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +38,11 @@ void HoldStandardDescriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No core file, whatever limit the caller set: the process holds the
+  // user's access and refresh tokens in memory. One call at start, before
+  // anything is read.
+  const struct rlimit no_core {0, 0};
+  (void)::setrlimit(RLIMIT_CORE, &no_core);
   HoldStandardDescriptors();
   // Translation first: the SDK's T in en_US, the plug-in's T in the start-up
   // locale (the host's "Locale", else the system's, else en_US); the

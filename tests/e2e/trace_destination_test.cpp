@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -112,6 +113,22 @@ TEST_F(TraceDestination, AFileThatCannotBeOpenedSendsTheTraceToTheErrorStream) {
   EXPECT_EQ(err.rfind(reason, 0), 0u) << err;
   ExpectOneExchange(err.substr(std::min(err.size(), reason.size())));
   EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+// A link at the trace file's path is not followed, wherever it points: the
+// file it names is left alone and the trace goes to the error stream.
+TEST_F(TraceDestination, ALinkAtTheFilePathIsNotFollowed) {
+  const fs::path target = home_.dir() / "someone-elses.log";
+  { std::ofstream(target, std::ios::binary) << "not for the trace\n"; }
+  const fs::path file = home_.dir() / "trace.log";
+  fs::create_symlink(target, file);
+  const std::string err = Gateways(file.string()).err;
+  const std::string reason = "An error occurred when creating log file '" + file.string() + "':\nopen " +
+                             file.string() + ": Too many levels of symbolic links\n\n";
+  EXPECT_EQ(err.rfind(reason, 0), 0u) << err;
+  ExpectOneExchange(err.substr(std::min(err.size(), reason.size())));
+  EXPECT_EQ(e2e::ReadText(target.string()), "not for the trace\n");
+  EXPECT_TRUE(fs::is_symlink(file));
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/path.h"
@@ -39,16 +40,6 @@ class Fd {
 
 base::ErrorPtr Fail(const char* op, const std::string& path, int err) {
   return base::Make<PathError>(op, path, err);
-}
-
-// The file a write to path lands in: the target of a symbolic link, else path.
-std::string WriteTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-  }
-  return path;
 }
 
 bool WriteAll(int fd, std::string_view data, int& err) {
@@ -93,13 +84,27 @@ bool IsPermissionError(const base::ErrorPtr& err) {
 }
 
 base::Result<std::string> ReadFile(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return Fail("open", path, errno);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const auto not_regular = [&] {
+    return base::Make<RefusedPathError>(path, "read " + path + ": not a regular file");
+  };
   struct stat st {};
+  if (fd.get() < 0) {
+    const int err = errno;
+    // A socket, or a device without its hardware, cannot be opened at all.
+    if (err != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return not_regular();
+    return Fail("open", path, err);
+  }
   if (::fstat(fd.get(), &st) != 0) return Fail("stat", path, errno);
-  if (S_ISDIR(st.st_mode)) return Fail("read", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return not_regular();
+  const auto too_large = [&] {
+    return base::Make<RefusedPathError>(
+        path, "read " + path + ": larger than " + std::to_string(kMaxConfigFileSize >> 20) + " MiB");
+  };
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxConfigFileSize) return too_large();
   std::string out;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[16384];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -109,6 +114,8 @@ base::Result<std::string> ReadFile(const std::string& path) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    // Grown since the status was taken.
+    if (out.size() > kMaxConfigFileSize) return too_large();
   }
   return out;
 }
@@ -133,40 +140,57 @@ base::ErrorPtr MkdirAll(const std::string& dir, mode_t mode) {
   return nullptr;
 }
 
-base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool keep_existing) {
-  const std::string target = WriteTarget(path);
-  const std::string dir = base::path::Dir(target);
+base::ErrorPtr CheckDirectory(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return Fail("stat", dir, errno);
+  if ((st.st_mode & S_IWOTH) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return base::Make<RefusedPathError>(
+        dir, "directory " + dir + " is writable by every user (mode " + mode + ")");
+  }
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    return base::Make<RefusedPathError>(
+        dir, "directory " + dir + " belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+  }
+  return nullptr;
+}
 
+base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool keep_existing) {
+  const std::string dir = base::path::Dir(path);
+
+  // The path itself, not what a link there points to: the rename below
+  // replaces a link, and a link's target says nothing about the new file.
   struct stat old {};
-  const bool existed = keep_existing && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool existed = keep_existing && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // Tightening only: nobody but the owner, and the owner no more than before.
+  const mode_t mode = existed ? (old.st_mode & 0600) : 0600;
 
   // From the temporary file's creation to the rename, an interruption would
   // leave the temporary file behind and the old content in place.
   const base::SignalsHeld held;
-  std::string tmp = dir + "/." + base::path::Base(target) + ".tmp-XXXXXX";
-  Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return Fail("write", target, errno);
+  // Created exclusively (O_CREAT|O_EXCL): a name that already exists, a
+  // planted link included, is never opened. The new file belongs to the
+  // running user.
+  std::string tmp = dir + "/." + base::path::Base(path) + ".tmp-XXXXXX";
+  Fd fd(::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return Fail("write", path, errno);
 
   auto abandon = [&](const char* op, int err) {
     fd.reset();
     ::unlink(tmp.c_str());
-    return Fail(op, target, err);
+    return Fail(op, path, err);
   };
 
-  const mode_t mode = existed ? (old.st_mode & 07777) : 0600;
   if (::fchmod(fd.get(), mode) != 0) return abandon("chmod", errno);
-  if (existed && ::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != ::getegid())) {
-    // A privileged run must not take a user's file away from its owner.
-    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) return abandon("chown", errno);
-  }
   int err = 0;
   if (!WriteAll(fd.get(), data, err)) return abandon("write", err);
   if (::fsync(fd.get()) != 0) return abandon("sync", errno);
   if (const int e = fd.reset(); e != 0) return abandon("close", e);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());
-    return Fail("replace", target, e);
+    return Fail("replace", path, e);
   }
   SyncDir(dir);
   return nullptr;

@@ -1,5 +1,6 @@
 // File-system primitives of the configuration store: reading a whole file,
-// creating a directory with its parents, and replacing a file atomically.
+// creating a directory with its parents, checking that a directory is safe to
+// keep configuration in, and replacing a file atomically.
 #pragma once
 
 #include <sys/types.h>
@@ -32,19 +33,52 @@ class PathError : public base::Error {
 
 bool IsPermissionError(const base::ErrorPtr& err);
 
-// The whole content of a file.
+// A file or directory the store will not use, left exactly as it is: a
+// configuration file that is not a regular file or is too large, or a
+// directory that another user can change.
+class RefusedPathError : public base::Error {
+ public:
+  RefusedPathError(std::string path, std::string message)
+      : path_(std::move(path)), message_(std::move(message)) {}
+  // Names the path and says why, for example
+  // "read /home/u/.skyloom/config.json: not a regular file".
+  std::string Message() const override { return message_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string message_;
+};
+
+// The largest configuration file ReadFile takes. The files hold a login and
+// a few settings; a file this large is no configuration written by a host.
+inline constexpr size_t kMaxConfigFileSize = size_t{16} << 20;
+
+// The whole content of a regular file of at most kMaxConfigFileSize bytes.
+// A symbolic link is followed. Anything else (a FIFO, which is never waited
+// on, a device, a socket, a directory) and a larger file are refused with a
+// RefusedPathError before a byte is read.
 base::Result<std::string> ReadFile(const std::string& path);
 
 // Creates dir and every missing parent with the given mode.
 base::ErrorPtr MkdirAll(const std::string& dir, mode_t mode);
 
+// Refuses (RefusedPathError) a directory that every user may write to, or
+// that belongs to a user other than the running one or root: whoever can
+// write there can replace the files in it or plant links among them. A
+// group-writable directory is accepted (with a group per user, that is the
+// usual mode). A status failure is returned as a PathError.
+base::ErrorPtr CheckDirectory(const std::string& dir);
+
 // Replaces the file at path with data so that at every moment the path holds
-// either the old or the new content: the data goes to a temporary file in the
-// same directory (created exclusively, owner-only), is flushed to disk and is
-// renamed over the path. A new file gets mode 0600; an existing file keeps its
-// mode and owner. When path is a symbolic link, the file it points to is
-// replaced and the link stays. With keep_existing false the result is 0600
-// and owned by the caller whatever the old file was.
+// either the old or the new content: the data goes to a new temporary file
+// in the same directory (created exclusively, so never through a link,
+// owner-only), is flushed to disk and is renamed over the path. A symbolic
+// link at path is replaced by the file, never written through. The result
+// belongs to the running user and is readable and writable by its owner at
+// most: 0600 for a new file; with keep_existing, an existing regular file's
+// owner bits are kept (0644 becomes 0600, 0400 stays 0400); without it, 0600
+// whatever the old file was.
 base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool keep_existing = true);
 
 }  // namespace sdk::configuration

@@ -15,7 +15,11 @@ base::ErrorPtr DiskPersistor::Load(DataInterface& data, bool* recovered) {
   if (recovered != nullptr) *recovered = false;
 
   std::optional<std::string> damaged;
-  base::ErrorPtr err = MkdirAll(base::path::Dir(file_path_), 0700);
+  const std::string dir = base::path::Dir(file_path_);
+  base::ErrorPtr err = MkdirAll(dir, 0700);
+  // A directory that someone else can change is not used at all: nothing is
+  // read from it and nothing written to it.
+  if (!err) err = CheckDirectory(dir);
   if (!err) {
     auto bytes = ReadFile(file_path_);
     if (!bytes) {
@@ -26,9 +30,10 @@ base::ErrorPtr DiskPersistor::Load(DataInterface& data, bool* recovered) {
       if (!bytes->empty()) damaged = std::move(bytes.value());
     }
   }
-  // Access denied, or a document nested deeper than the reader takes (which
-  // may well be valid JSON): the file stays as it is and so does the record.
-  if (IsPermissionError(err)) return err;
+  // Access denied, a refused directory or file (its kind, its size), or a
+  // document nested deeper than the reader takes (which may well be valid
+  // JSON): the file stays as it is and so does the record.
+  if (IsPermissionError(err) || base::Is<RefusedPathError>(err)) return err;
   if (base::Is<base::json::TooDeepError>(err)) {
     return base::Make<base::json::TooDeepError>("read " + file_path_ + ": " + err->Message());
   }

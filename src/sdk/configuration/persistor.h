@@ -36,14 +36,17 @@ class DiskPersistor : public Persistor {
   explicit DiskPersistor(std::string file_path) : file_path_(std::move(file_path)) {}
 
   bool Exists() override;
-  // Creates the file's directory (0700), reads the file and decodes it. A
-  // permission error is returned as it is and nothing is written. Any other
+  // Creates the file's directory (0700), checks it (CheckDirectory), reads
+  // the file and decodes it. A permission error, a refused directory and a
+  // file refused by ReadFile (not a regular file, too large) are returned as
+  // they are and nothing is written. Any other
   // failure (missing file, not JSON, wrong types) saves data over the file and
   // returns the result of that save; a non-empty file that did not decode is
   // first kept beside it as "<name>.damaged".
   base::ErrorPtr Load(DataInterface& data, bool* recovered = nullptr) override;
-  // Writes data's encoding through a temporary file and an atomic rename
-  // (0600 for a new file, an existing file's mode kept).
+  // Writes data's encoding through a new temporary file and an atomic rename
+  // (WriteFileAtomic: owner-only, owned by the running user, a link at the
+  // path replaced rather than followed).
   base::ErrorPtr Save(DataInterface& data) override;
 
   const std::string& Path() const { return file_path_; }

@@ -43,7 +43,9 @@ std::shared_ptr<Printer> NewLogger(const std::string& value) {
 }
 
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // A link at the path itself is not followed: in a directory others can
+  // write to, it would send the trace into a file of the link maker's choice.
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) return std::make_shared<loggerImpl>(std::make_unique<terminal::FdWriter>(fd, true));
   const std::string reason = std::string("open ") + path + ": " + std::strerror(errno);
   auto fallback = std::make_shared<loggerImpl>(terminal::ErrOutput());

@@ -89,8 +89,9 @@ class loggerImpl : public PrinterCloser {
 // written, for NewFileLogger.
 std::shared_ptr<Printer> NewLogger(const std::string& value);
 
-// A printer appending to path (created with mode 0600 when missing). When the
-// file cannot be opened, the reason is written to the terminal's error stream
+// A printer appending to path (created with mode 0600 when missing). A
+// symbolic link at path is not followed: it counts as a file that cannot be
+// opened. When the file cannot be opened, the reason is written to the terminal's error stream
 // and the printer writes there instead.
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path);
 

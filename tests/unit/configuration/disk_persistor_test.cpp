@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -79,7 +84,7 @@ TEST(DiskPersistor, LoadRecoveryKeepsDamagedContentBesideTheFile) {
     EXPECT_EQ(DiskPersistor(path).Load(d, &recovered), nullptr);
     EXPECT_TRUE(recovered);
     EXPECT_EQ(ReadFile(path), R"({"fresh": true})");
-    EXPECT_EQ(Mode(path), 0640u) << "the rewritten file keeps its mode";
+    EXPECT_EQ(Mode(path), 0600u) << "the rewritten file is owner-only";
     if (c.kept) {
       EXPECT_EQ(ReadFile(path + ".damaged"), c.content);
       EXPECT_EQ(Mode(path + ".damaged"), 0600u);
@@ -153,16 +158,211 @@ TEST(DiskPersistor, ParentThatIsAFileFailsTheRewriteWithoutPermissionError) {
   EXPECT_EQ(ReadFile(tmp / "plain"), "I am a file");
 }
 
-TEST(DiskPersistor, SaveThroughASymbolicLinkReplacesTheTargetAndKeepsTheLink) {
+// A link at the file's path, or at the path of the copy of a damaged file,
+// is replaced by a file of our own; what it points to is never written.
+TEST(DiskPersistor, LinksAtTheWrittenPathsAreReplacedNotFollowed) {
+  struct Case {
+    const char* name;
+    const char* link;     // the symbolic link planted in the directory
+    std::string content;  // of config.json (of its target when the link is config.json)
+    bool save;            // Save instead of Load
+    std::string file_after;
+  };
+  const Case cases[] = {
+      {"save over a link", "config.json", "{}", true, R"({"new": 1})"},
+      {"damaged file behind a link", "config.json", "not json", false, R"({"new": 1})"},
+      {"link at the damaged copy", "config.json.damaged", "not json", false, R"({"new": 1})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string path = tmp / "cfg/config.json";
+    const std::string victim = tmp / "private/victim";
+    WriteFile(victim, c.link == std::string("config.json") ? c.content : "victim's own");
+    const std::string victim_before = ReadFile(victim);
+    ::chmod(victim.c_str(), 0640);
+    if (c.link != std::string("config.json")) WriteFile(path, c.content);
+    fs::create_directories(tmp.path() / "cfg");
+    fs::create_symlink(victim, tmp / ("cfg/" + std::string(c.link)));
+
+    Doc d(R"({"new": 1})");
+    EXPECT_EQ(c.save ? DiskPersistor(path).Save(d) : DiskPersistor(path).Load(d), nullptr);
+    EXPECT_EQ(ReadFile(victim), victim_before);
+    EXPECT_EQ(Mode(victim), 0640u);
+    EXPECT_FALSE(fs::is_symlink(tmp / ("cfg/" + std::string(c.link))));
+    EXPECT_EQ(ReadFile(path), c.file_after);
+    EXPECT_EQ(Mode(path), 0600u);
+    if (!c.save) {
+      EXPECT_EQ(ReadFile(path + ".damaged"), c.content) << "the bytes read are kept";
+      EXPECT_EQ(Mode(path + ".damaged"), 0600u);
+    }
+  }
+}
+
+// Every write leaves a file owned by the running user that nobody else can
+// read; an owner's own restriction is kept.
+TEST(DiskPersistor, WrittenFilesAreOwnerOnlyAndOwnedByTheRunningUser) {
+  struct Case {
+    unsigned before;
+    bool keep_existing;
+    unsigned after;
+  };
+  const Case cases[] = {
+      {0644, true, 0600}, {0666, true, 0600}, {0640, true, 0600}, {0600, true, 0600},
+      {0755, true, 0600}, {0400, true, 0400}, {0400, false, 0600}, {0644, false, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.before << (c.keep_existing ? " kept" : " fresh"));
+    TempDir tmp;
+    const std::string path = tmp / "config.json";
+    WriteFile(path, "{}");
+    ::chmod(path.c_str(), c.before);
+    // As root, the old file belongs to another user; the new one must not.
+    const bool foreign = ::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) == 0;
+    ASSERT_EQ(sdk::configuration::WriteFileAtomic(path, "{\"v\": 2}", c.keep_existing), nullptr);
+    EXPECT_EQ(ReadFile(path), "{\"v\": 2}");
+    EXPECT_EQ(Mode(path), c.after);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid()) << (foreign ? "was owned by uid 65534" : "");
+    EXPECT_EQ(Entries(tmp.path()), std::vector<std::string>{"config.json"});
+  }
+}
+
+// A configuration file that is not a regular file, or is larger than any
+// configuration, is refused with its name before a byte is read; nothing
+// is copied, rewritten or created beside it.
+TEST(DiskPersistor, FilesOfTheWrongKindOrSizeAreRefusedAndLeftAlone) {
+  constexpr size_t kLimit = sdk::configuration::kMaxConfigFileSize;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;  // empty: accepted
+  };
+  const auto sparse = [](off_t size) {
+    return [size](const std::string& path) {
+      WriteFile(path, "");
+      ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    };
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"directory", [](const std::string& p) { fs::create_directories(p); }, "not a regular file"},
+      {"socket",
+       [](const std::string& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof addr.sun_path);
+         std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+       },
+       "not a regular file"},
+      {"sparse 1 GiB", sparse(off_t{1} << 30), "larger than 16 MiB"},
+      {"one byte over the limit", sparse(static_cast<off_t>(kLimit) + 1), "larger than 16 MiB"},
+      // Not JSON, so taken as damaged: read in full and rewritten.
+      {"exactly the limit", sparse(static_cast<off_t>(kLimit)), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string path = tmp / "config.json";
+    c.make(path);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+    auto read = sdk::configuration::ReadFile(path);
+    Doc d(R"({"fresh": true})");
+    bool recovered = true;
+    const auto err = DiskPersistor(path).Load(d, &recovered);
+    if (*c.reason == '\0') {
+      ASSERT_TRUE(read.ok()) << read.error()->Message();
+      EXPECT_EQ(read->size(), kLimit);
+      EXPECT_EQ(err, nullptr);
+      EXPECT_TRUE(recovered);
+      continue;
+    }
+    const std::string message = "read " + path + ": " + c.reason;
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error()->Message(), message);
+    ASSERT_NE(err, nullptr);
+    EXPECT_TRUE(base::Is<sdk::configuration::RefusedPathError>(err));
+    EXPECT_EQ(err->Message(), message);
+    EXPECT_FALSE(recovered);
+    EXPECT_EQ(d.text, R"({"fresh": true})") << "the record keeps what it held";
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(Entries(tmp.path()), std::vector<std::string>{"config.json"});
+  }
+}
+
+// A link to a regular file (a configuration kept with other dotfiles) is read.
+TEST(DiskPersistor, LinkToARegularFileIsRead) {
   TempDir tmp;
-  WriteFile(tmp / "real/config.json", "{}");
-  ::chmod((tmp / "real/config.json").c_str(), 0640);
-  fs::create_symlink(tmp / "real/config.json", tmp.path() / "config.json");
-  Doc d(R"({"new": 1})");
-  EXPECT_EQ(DiskPersistor(tmp / "config.json").Save(d), nullptr);
+  WriteFile(tmp / "dotfiles/skyloom.json", R"({"a":1})");
+  fs::create_symlink(tmp / "dotfiles/skyloom.json", tmp.path() / "config.json");
+  Doc d;
+  bool recovered = true;
+  EXPECT_EQ(DiskPersistor(tmp / "config.json").Load(d, &recovered), nullptr);
+  EXPECT_FALSE(recovered);
+  EXPECT_EQ(d.text, R"({"a":1})");
   EXPECT_TRUE(fs::is_symlink(tmp.path() / "config.json"));
-  EXPECT_EQ(ReadFile(tmp / "real/config.json"), R"({"new": 1})");
-  EXPECT_EQ(Mode(tmp / "real/config.json"), 0640u);
+}
+
+// The directory that holds the file: one that every user may write to, or
+// that belongs to another user than the running one or root, is refused
+// before anything is read from it or written to it.
+TEST(DiskPersistor, DirectoriesOthersCanChangeAreRefused) {
+  struct Case {
+    unsigned mode;
+    uid_t owner;  // (uid_t)-1: the running user
+    std::string reason;  // empty: accepted
+  };
+  const uid_t me = static_cast<uid_t>(-1);
+  const Case cases[] = {
+      {0700, me, ""},
+      {0750, me, ""},
+      {0770, me, ""},  // group-writable: accepted
+      {0777, me, "is writable by every user (mode 0777)"},
+      {01777, me, "is writable by every user (mode 1777)"},
+      {0702, me, "is writable by every user (mode 0702)"},
+      {0700, 65534, "belongs to another user (uid 65534)"},
+      {0700, 0, ""},  // root's: accepted
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.mode << " owner " << std::dec << c.owner);
+    TempDir tmp;
+    const std::string dir = tmp / "cfg";
+    const std::string path = dir + "/config.json";
+    const std::string content = "{broken";
+    WriteFile(path, content);
+    if (c.owner != me && c.owner != ::geteuid()) {
+      if (::geteuid() != 0) {
+        std::cout << "[ SKIPPED  ] a directory owned by uid " << c.owner << " needs root to make\n";
+        continue;
+      }
+      ASSERT_EQ(::chown(dir.c_str(), c.owner, c.owner), 0);
+    }
+    ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0);
+
+    Doc d(R"({"fresh": true})");
+    const auto err = DiskPersistor(path).Load(d);
+    if (c.reason.empty()) {
+      EXPECT_EQ(err, nullptr);
+      EXPECT_EQ(ReadFile(path), R"({"fresh": true})");
+      continue;
+    }
+    ASSERT_NE(err, nullptr);
+    EXPECT_TRUE(base::Is<sdk::configuration::RefusedPathError>(err));
+    EXPECT_EQ(err->Message(), "directory " + dir + " " + c.reason);
+    EXPECT_EQ(ReadFile(path), content);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"config.json"});
+  }
 }
 
 TEST(DiskPersistor, PermissionDeniedFileIsLeftUntouched) {

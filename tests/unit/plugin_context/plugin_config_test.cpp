@@ -1,8 +1,10 @@
 #include "sdk/plugin/plugin_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "sdk/plugin/plugin_context.h"
@@ -226,14 +228,59 @@ TEST_F(PluginStore, SaveFailureIsReportedAndTheChangeStaysInMemory) {
   EXPECT_EQ(s.GetInt("b").value, 2);
 }
 
-TEST_F(PluginStore, LoadFailureIsFatal) {
-  WriteFile(dir_ / "plugins", "a file where the plug-ins directory belongs");
-  pluginConfig s(Path());
-  try {
-    s.Get("x");
-    FAIL() << "no fatal error";
-  } catch (const sdk::plugin::FatalConfigError& e) {
-    EXPECT_EQ(std::string(e.what()), "write " + Path() + ": not a directory");
+// A load that fails, or refuses the file or its directory, is fatal; a
+// refused file is left as it was.
+TEST(PluginStoreLoad, FailureIsFatal) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> make;
+    std::function<std::string(const std::string&)> message;
+  };
+  const auto dir_of = [](const std::string& path) { return fs::path(path).parent_path().string(); };
+  const Case cases[] = {
+      {"plug-ins directory is a file",
+       [](const TempDir& d, const std::string&) { WriteFile(d / "plugins", "a file where the directory belongs"); },
+       [](const std::string& path) { return "write " + path + ": not a directory"; }},
+      {"file is a FIFO",
+       [](const TempDir& d, const std::string& path) {
+         fs::create_directories(d / "plugins/ox-cli");
+         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+       },
+       [](const std::string& path) { return "read " + path + ": not a regular file"; }},
+      {"file larger than any configuration",
+       [](const TempDir&, const std::string& path) {
+         WriteFile(path, "{}");
+         ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 20), 0);
+       },
+       [](const std::string& path) { return "read " + path + ": larger than 16 MiB"; }},
+      {"directory writable by everyone",
+       [](const TempDir& d, const std::string& path) {
+         WriteFile(path, "[damaged]");
+         fs::permissions(d / "plugins/ox-cli", fs::perms::all);
+       },
+       [&](const std::string& path) { return "directory " + dir_of(path) + " is writable by every user (mode 0777)"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir / "plugins/ox-cli/config.json";
+    c.make(dir, path);
+    struct stat before {};
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
+    pluginConfig s(path);
+    try {
+      s.Get("x");
+      ADD_FAILURE() << "no fatal error";
+    } catch (const sdk::plugin::FatalConfigError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message(path));
+    }
+    if (existed) {
+      struct stat after {};
+      ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(Entries(dir.path() / "plugins/ox-cli"), std::vector<std::string>{"config.json"});
+    }
   }
 }
 

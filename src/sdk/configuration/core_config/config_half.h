@@ -84,9 +84,13 @@ class ConfigHalf {
       if (recovered) {
         if (auto bytes = data_.Marshal()) data_.raw.Unmarshal(*bytes);
       }
-      // A file that could not be read, or was refused as nested too deeply, is
+      // A file that could not be read, or was refused (nested too deeply, not
+      // a regular file, too large, in a directory others can change), is
       // never overwritten afterwards.
-      if (configuration::IsPermissionError(err) || base::Is<base::json::TooDeepError>(err)) unreadable_ = err;
+      if (configuration::IsPermissionError(err) || base::Is<base::json::TooDeepError>(err) ||
+          base::Is<configuration::RefusedPathError>(err)) {
+        unreadable_ = err;
+      }
     });
     if (ran && err) Report(err);
   }
