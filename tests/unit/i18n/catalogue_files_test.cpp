@@ -133,17 +133,17 @@ TEST(CatalogueFiles, PluginCataloguesHaveTheExactIds) {
   std::vector<std::string> en_order;
   for (const auto& e : en) en_order.push_back(e.id);
   EXPECT_EQ(en_order, kPluginIds);
-  ASSERT_EQ(en.size(), 101u);
+  ASSERT_EQ(en.size(), 102u);
 
   std::multiset<std::string> want;
   for (const auto& id : kPluginIds) {
     if (!kEnglishOnly.count(id)) want.insert(id);
   }
-  ASSERT_EQ(want.size(), 99u);
+  ASSERT_EQ(want.size(), 100u);
   for (const auto& locale : kLocales) {
     if (locale == "en_US") continue;
     const auto entries = ReadCatalogue("plugin", locale);
-    EXPECT_EQ(entries.size(), 99u) << locale;
+    EXPECT_EQ(entries.size(), 100u) << locale;
     EXPECT_EQ(Ids(entries), want) << locale;
   }
 }

@@ -38,6 +38,7 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
 
   models::Pages<models::Connection> connections;
   std::set<std::string> asked;  // start tokens already requested
+  utils::ListingLimit limit;
   std::string token;
   do {
     client::connection::GetOstrelGatewaysGatewayIDConnectionsParams params;
@@ -50,6 +51,7 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
+    const size_t on_page = models::ItemsOf(body.Connections).size();
     connections.Add(body.Connections);
     asked.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
@@ -57,6 +59,10 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
     if (!token.empty() && asked.count(token) != 0) {
       UI.Failed(T("Failed to list connections."));
       return utils::FailGotError(base::MakeError(T("The service sent a paging token again: ") + token), UI);
+    }
+    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
+      UI.Failed(T("Failed to list connections."));
+      return utils::FailGotError(err, UI);
     }
   } while (!token.empty());
 

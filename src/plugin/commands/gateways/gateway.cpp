@@ -59,6 +59,7 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
 
   models::Pages<models::Gateway> gateways;
   std::set<std::string> used;  // start tokens already asked for
+  utils::ListingLimit limit;
   std::string token;
   do {
     client::gateway::GetOstrelGatewaysParams params;
@@ -71,6 +72,7 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
+    const size_t on_page = models::ItemsOf(body.OstrelGateways).size();
     gateways.Add(body.OstrelGateways);
     used.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
@@ -78,6 +80,10 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     if (!token.empty() && used.count(token) != 0) {
       UI.Failed(T("Failed to list gateways."));
       return utils::FailGotError(base::MakeError("The service sent the paging token " + token + " again."), UI);
+    }
+    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
+      UI.Failed(T("Failed to list gateways."));
+      return utils::FailGotError(err, UI);
     }
   } while (!token.empty());
 
