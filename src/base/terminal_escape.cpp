@@ -11,6 +11,18 @@ constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
 
 bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
+// The marks, embeddings, overrides and isolates of the bidirectional
+// algorithm: invisible, yet they reorder how the rest of the line reads.
+bool BidiControl(char32_t cp) {
+  return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// "\u" and four lower-case hex digits.
+void AppendCodePoint(std::string& out, char32_t cp) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+}
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text) {
@@ -53,10 +65,8 @@ std::string EscapeForTerminal(std::string_view text) {
     if (len == 0) {
       out += kReplacement;
       ++i;
-    } else if (cp <= 0x9F) {  // C1 control
-      out += "\\u00";
-      out += kHex[(cp >> 4) & 0xF];
-      out += kHex[cp & 0xF];
+    } else if (cp <= 0x9F || BidiControl(cp)) {  // C1 control or bidirectional control
+      AppendCodePoint(out, cp);
       i += len;
     } else {
       out.append(text.data() + i, len);

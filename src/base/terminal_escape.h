@@ -8,6 +8,10 @@
 //   e.g. ESC is \x1b, BEL \x07, CR \x0d, TAB \x09;
 // - C1 controls (U+0080-U+009F, UTF-8 C2 80 to C2 9F): "\u" and four
 //   lower-case hex digits, e.g. the single-character CSI U+009B is \u009b;
+// - the bidirectional controls U+200E, U+200F, U+202A-U+202E and
+//   U+2066-U+2069 (marks, embeddings, overrides, isolates), which would
+//   reorder how the line reads: the same form, e.g. the right-to-left
+//   override U+202E is \u202e;
 // - every byte that is not part of a valid UTF-8 sequence (stray
 //   continuation bytes, truncated or overlong sequences, surrogates, code
 //   points above U+10FFFF): U+FFFD, one per byte.

@@ -57,6 +57,7 @@ base::ErrorPtr CheckIdentifiers(const std::string& pattern, const std::string& u
 base::Result<base::http::Response> Call(APIClient& api, const char* method, const std::string& path,
                                         const RequestBuilder& builder, ResponseReader* reader) {
   const std::string pattern = api.FullURL(path);
+  if (base::ErrorPtr err = CheckScheme(pattern)) return err;
   const std::string url = builder.PopulatePath(pattern);
   if (base::ErrorPtr err = CheckIdentifiers(pattern, url)) return err;
   sdk::rest::Request request(method, url);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/http/message.h"
@@ -99,6 +100,16 @@ class APIClient {
   URLGetter base_url_;
   std::shared_ptr<base::http::RoundTripper> own_http_;
 };
+
+// The scheme a URL begins with, as written: "HTTP" of "HTTP://h", "file" of
+// "file:/x". Empty when it begins with a host ("h/v1"), a host and a port
+// ("localhost:8080/v1", "127.0.0.1:1") or anything else.
+std::string_view SchemeOf(std::string_view url);
+
+// Nothing when the URL's scheme is http or https (lower case, as FullURL
+// writes it); otherwise the error that refuses the request before anything
+// is resolved or sent.
+base::ErrorPtr CheckScheme(std::string_view url);
 
 // "", "/", "ostrel_gateways/" -> "/ostrel_gateways": a leading slash, then
 // lexical normalisation; placeholders such as {id} pass through.

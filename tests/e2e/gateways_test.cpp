@@ -448,6 +448,43 @@ TEST_F(Gateways, ANextLinkBackToAPageAlreadyReadEndsTheListing) {
   EXPECT_EQ(ServiceRequests().size(), 2u);
 }
 
+// The endpoint's scheme counts in any letter case; any scheme but http and
+// https is refused before a request is built, so nothing is resolved or sent
+// and the token stays home (the trace shows no request either).
+TEST_F(Gateways, EndpointSchemeHTTPOrHTTPSOnly) {
+  const std::string port = std::to_string(emu_->port());
+  const auto listing = [&](const std::string& endpoint) {
+    return home_.Run({"gateways"}, "", {{"SKYLOOM_OX_API_ENDPOINT", endpoint}, {"SKYLOOM_TRACE", "true"}});
+  };
+  for (const std::string& endpoint : {"HTTP://127.0.0.1:" + port, "Http://127.0.0.1:" + port}) {
+    SCOPED_TRACE(endpoint);
+    const auto r = listing(endpoint);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho + "OK\nNo gateways were found.\n");
+    EXPECT_EQ(ServiceRequests().size(), 1u);
+    emu_->ClearRequests();
+  }
+  struct Refused {
+    std::string endpoint, scheme;
+  };
+  const Refused refused[] = {
+      {"ftp://127.0.0.1:" + port, "ftp"},      {"GOPHER://127.0.0.1:" + port, "gopher"},
+      {"file:///etc/passwd", "file"},          {"file:127.0.0.1", "file"},
+      {"dict://127.0.0.1:" + port, "dict"},    {"httpx://127.0.0.1:" + port, "httpx"},
+      {"localhost:http", "localhost"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.endpoint);
+    const auto r = listing(c.endpoint);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho + "FAILED\nUnsupported scheme \"" + c.scheme +
+                         "\" in the service URL: only http and https are allowed.\n\n");
+    EXPECT_NE(r.err.find("FAILED\nFailed to list gateways.\n\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("REQUEST:"), std::string::npos) << r.err;
+    EXPECT_TRUE(ServiceRequests().empty());
+  }
+}
+
 TEST_F(Gateways, VersionFromTheEnvironment) {
   const auto ids = Seed("gw");
   auto r = home_.Run({"gateway", ids[0], "--output", "json"}, "", {{"SKYLOOM_OX_VERSION", "2021-06-01"}});

@@ -25,7 +25,8 @@ const std::string kHostileStatus = "up\x1b[5m\b\x7f";
 const std::string kShownStatus = "up\\x1b[5m\\x08\\x7f";
 
 // The first byte that a terminal would act on or could not decode: a control
-// character other than the line feed, DEL, a C1 control in UTF-8, or a byte
+// character other than the line feed, DEL, a C1 control in UTF-8, a
+// bidirectional control (which reorders how the line reads), or a byte
 // outside valid UTF-8. Empty when there is none.
 std::string Unsafe(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
@@ -42,6 +43,13 @@ std::string Unsafe(const std::string& s) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return "invalid UTF-8" + at;
     }
     if (b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return "C1 control" + at;
+    if (len == 3) {
+      const unsigned cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+                          (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+      if (cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) {
+        return "bidirectional control" + at;
+      }
+    }
     i += len;
   }
   return "";
@@ -118,6 +126,36 @@ TEST_F(HostileText, ServiceErrorMessageInFailedIsShownNotObeyed) {
   EXPECT_EQ(Unsafe(list.out), "") << list.out;
   EXPECT_EQ(Unsafe(list.err), "") << list.err;
   EXPECT_NE(list.out.find("down\\x1b[2J"), std::string::npos) << list.out;
+}
+
+// A right-to-left override makes "gw-\u202etxt.exe" read as "gw-exe.txt";
+// marks, embeddings and isolates reorder a line as well. Human output shows
+// them as \u escapes, in a record's name and in a paging token alike; JSON
+// output keeps the name as sent.
+TEST_F(HostileText, BidirectionalControlsAreShownNotObeyed) {
+  const std::string name = "gw-\xe2\x80\xae" "txt.exe \xe2\x81\xa6" "x\xe2\x81\xa9 \xe2\x80\x8f";
+  const std::string shown = "gw-\\u202etxt.exe \\u2066x\\u2069 \\u200f";
+  const std::string id = SeedGateway(name, "available");
+  const std::vector<std::vector<std::string>> commands = {{"gateways"}, {"gateway", id}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const auto r = home_.Run(args);
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(Unsafe(r.out), "") << r.out;
+    EXPECT_NE(r.out.find(e2e::Row("Name", shown, 17)), std::string::npos) << r.out;
+  }
+  const auto json = home_.Run({"gateways", "--output", "json"});
+  ASSERT_EQ(json.exit_status, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], name);
+
+  const std::string page = R"({"ostrel_gateways":[],"next":{"href":")" + emu_->base_url() +
+                           R"(/v1/ostrel_gateways?limit=0&start=loop%E2%80%AEpot"}})";
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 200}, {"body", "text"}, {"text", page}, {"count", 0}});
+  const auto r = home_.Run({"gateways"});
+  emu_->ClearFaults();
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(Unsafe(r.out), "") << r.out;
+  EXPECT_NE(r.out.find("The service sent the paging token loop\\u202epot again."), std::string::npos) << r.out;
 }
 
 // With the trace on the terminal, the dump of the service's answer is shown

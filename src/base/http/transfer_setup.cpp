@@ -95,7 +95,12 @@ CURLcode SetUpTransfer(const CurlApi& api, CURL* easy, const Request& request, c
   if (!BuildHeaderList(request, state.headers)) return CURLE_OUT_OF_MEMORY;
   Setter set(api, easy);
   set.Text(CURLOPT_URL, request.url);
+  // http and https only, for the request and for any redirect (none is
+  // followed). A proxy's own scheme is not covered by these: libcurl takes it
+  // from the proxy URL and speaks only http, https and socks4/4a/5/5h to a
+  // proxy; any other scheme there fails the transfer before a connection.
   set.Text(CURLOPT_PROTOCOLS_STR, "http,https");
+  set.Text(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set.Long(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   set.Long(CURLOPT_PATH_AS_IS, 1L);  // the path goes out as given, "." and ".." included
   set.Long(CURLOPT_NOSIGNAL, 1L);

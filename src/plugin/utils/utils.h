@@ -35,6 +35,27 @@ std::string EscapeTerminalControls(std::string_view encoded);
 // when there is no link, no href, no start parameter, or the href does not parse.
 std::string GetNext(const std::optional<std::string>& href);
 
+// How far a paged listing goes. A service that answers every page with a
+// next link (a fresh start token each time) would otherwise be asked for
+// pages without end while the records pile up in memory; both bounds are
+// far beyond any account's listing.
+inline constexpr size_t kMaxListingPages = 10000;
+inline constexpr size_t kMaxListingRecords = 500000;
+
+// Counts the pages and records of one listing against those bounds.
+class ListingLimit {
+ public:
+  // Counts a page of `records` items (absent items included: they are held
+  // too); `more` is whether its next link asks for another page. Returns the
+  // failure once the listing holds more than kMaxListingRecords records, or
+  // has read kMaxListingPages pages and is asked for another.
+  base::ErrorPtr Count(size_t records, bool more);
+
+ private:
+  size_t pages_ = 0;
+  size_t records_ = 0;
+};
+
 // The display form of a creation time in the local zone; "-" for the epoch.
 std::string HumanizeDate(const std::string& timestamp);
 // The same for a record's date-time: HumanizeDate of its written form.

@@ -45,6 +45,14 @@ const std::vector<EscapeCase>& Cases() {
       {"surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"above U+10FFFF", "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"backslash copied", "C:\\x1b", "C:\\x1b"},
+      {"right-to-left override", "gw\xe2\x80\xae" "exe.txt", "gw\\u202eexe.txt"},
+      {"bidirectional marks", "\xe2\x80\x8e\xe2\x80\x8f", "\\u200e\\u200f"},
+      {"embeddings and overrides, first and last", "\xe2\x80\xaa\xe2\x80\xac\xe2\x80\xad", "\\u202a\\u202c\\u202d"},
+      {"isolates, first and last", "\xe2\x81\xa6" "a" "\xe2\x81\xa9", "\\u2066a\\u2069"},
+      // Their neighbours are ordinary text: joiner, paragraph separator,
+      // narrow no-break space, the unassigned U+2065, the deprecated U+206A.
+      {"next to the bidirectional controls untouched", "\xe2\x80\x8d\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xe2\x80\x8d\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
   };
   return cases;
 }
@@ -96,6 +104,7 @@ TEST(TerminalEscapeTest, EveryByteValueLeavesNoControlBehind) {
 TEST(TerminalEscapeTest, WidthOfTheEscapedFormIsItsLength) {
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\x1b[2J"), false), 7u);         // \x1b[2J
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xc2\x9b"), false), 6u);         // \u009b
+  EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xe2\x80\xae"), false), 6u);     // \u202e
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("a\xff" "b"), false), 3u);        // a U+FFFD b
 }
 

@@ -61,7 +61,15 @@ TEST(FullURL, BaseURLSchemeAndPaths) {
       {"api.example/v1", "", "https://api.example/v1/"},
       {"api.example/v1", "https://other.example/y", "https://other.example/y"},
       {"api.example/v1", "http://other.example/y", "http://other.example/y"},
-      {"api.example/v1", "HTTPS://other.example/y", "https://api.example/v1/HTTPS:/other.example/y"},
+      {"api.example/v1", "HTTPS://other.example/y", "https://other.example/y"},
+      {"HTTP://127.0.0.1:1/v1", "/x", "http://127.0.0.1:1/v1/x"},
+      {"hTtPs://api.example/v1", "/x", "https://api.example/v1/x"},
+      {"localhost:8080/v1", "/x", "https://localhost:8080/v1/x"},
+      {"127.0.0.1:1", "/x", "https://127.0.0.1:1/x"},
+      {"[::1]:8443/v1", "/x", "https://[::1]:8443/v1/x"},
+      // Another scheme is kept, for the send to refuse.
+      {"FTP://h/v1", "/x", "ftp://h/v1/x"},
+      {"file:/etc/v1", "/x", "file:/etc/v1/x"},
       {nullptr, "ostrel_gateways", "ostrel_gateways"},
   };
   for (const auto& c : cases) {
@@ -190,6 +198,47 @@ class SendRequestTest : public ::testing::Test {
   Builder builder;
   RecordingReader reader;
 };
+
+// The endpoint's scheme in any letter case; another scheme, or a scheme-like
+// prefix that is not a port, is refused before the transport sees anything.
+TEST(EndpointScheme, HTTPAndHTTPSOnlyInAnyCase) {
+  struct Case {
+    const char* base;
+    std::string sent;  // empty: refused
+  };
+  const Case cases[] = {
+      {"HTTP://127.0.0.1:1/v1", "http://127.0.0.1:1/v1/locations?version=2020-03-31"},
+      {"Https://api.example/v1", "https://api.example/v1/locations?version=2020-03-31"},
+      {"api.example:8443/v1", "https://api.example:8443/v1/locations?version=2020-03-31"},
+      {"ftp://api.example/v1", ""},
+      {"gopher://127.0.0.1:70/v1", ""},
+      {"file:///etc/passwd", ""},
+      {"file:", ""},
+      {"javascript:alert(1)//", ""},
+      {"localhost:http/v1", ""},
+      {"httpx://api.example/v1", ""},
+  };
+  ClientContext ctx(kHost);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    auto http = std::make_shared<FakeTransport>();
+    http->Answer(200, "{}");
+    client::APIClient api(ctx.context(), http, [b = std::string(c.base)] { return b; });
+    Builder builder;
+    RecordingReader reader;
+    auto res = api.Get("/locations", builder, &reader);
+    if (c.sent.empty()) {
+      ASSERT_FALSE(res.ok());
+      EXPECT_NE(base::MessageOf(res.error()).find("only http and https are allowed"), std::string::npos)
+          << base::MessageOf(res.error());
+      EXPECT_TRUE(http->requests.empty());
+    } else {
+      ASSERT_TRUE(res.ok()) << base::MessageOf(res.error());
+      ASSERT_EQ(http->requests.size(), 1u);
+      EXPECT_EQ(http->requests[0].url, c.sent);
+    }
+  }
+}
 
 TEST_F(SendRequestTest, SendsWithTheStoredTokenAndStandardHeaders) {
   http->Answer(200, "{}");

@@ -134,7 +134,7 @@ TEST(CatalogueFiles, PluginCataloguesHaveTheExactIds) {
   std::vector<std::string> en_order;
   for (const auto& e : en) en_order.push_back(e.id);
   std::vector<std::string> en_want = kPluginIds;
-  ASSERT_EQ(en_want.size(), 101u);
+  ASSERT_EQ(en_want.size(), 102u);
   en_want.insert(en_want.end(), kProgressIds.begin(), kProgressIds.end());
   EXPECT_EQ(en_order, en_want);
 
@@ -142,11 +142,12 @@ TEST(CatalogueFiles, PluginCataloguesHaveTheExactIds) {
   for (const auto& id : kPluginIds) {
     if (!kEnglishOnly.count(id)) want.insert(id);
   }
-  ASSERT_EQ(want.size(), 99u);
+  ASSERT_EQ(want.size(), 100u);
   want.insert(kProgressIds.begin(), kProgressIds.end());
   for (const auto& locale : kLocales) {
     if (locale == "en_US") continue;
     const auto entries = ReadCatalogue("plugin", locale);
+    EXPECT_EQ(entries.size(), 102u) << locale;
     EXPECT_EQ(Ids(entries), want) << locale;
   }
 }

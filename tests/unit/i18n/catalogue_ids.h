@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace i18n_test {
-// The plug-in catalogue (101 ids; the last two exist only in en_US).
+// The plug-in catalogue (102 ids; the last two exist only in en_US).
 inline const std::vector<std::string> kPluginIds = {
     "Manage Ostrel Gateway service",
     "Not logged in. Use '{{.Command}}' to log in.",
@@ -97,6 +97,8 @@ inline const std::vector<std::string> kPluginIds = {
     "Location Type",
     "Listing Ostrel Service locations under account {{.AccountName}} as user {{.Username}}...",
     "Failed to list Ostrel Service locations.",
+    "The service sent more than a listing may hold ({{.MaxPages}} pages or {{.MaxRecords}} records); the "
+    "listing was stopped after {{.Pages}} pages and {{.Records}} records.",
     "Lists locations for Ostrel Gateway service",
     "Retrieves location specific information",
     "Name of the connection",

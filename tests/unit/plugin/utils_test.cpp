@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -144,6 +146,51 @@ TEST(GetNext, StartTokenOfTheNextLink) {
       {"/relative?start=r", "r"},
   };
   for (const auto& c : cases) EXPECT_EQ(utils::GetNext(c.href), c.want) << c.href.value_or("<none>");
+}
+
+// A listing of exactly the bounds completes; one page or one record more
+// fails, on the page that goes over.
+TEST(ListingLimit, StopsOnlyBeyondThePageAndRecordBounds) {
+  constexpr size_t kPages = utils::kMaxListingPages;
+  constexpr size_t kRecords = utils::kMaxListingRecords;
+  struct Page {
+    size_t records;
+    bool more;
+    size_t times;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Page> pages;
+    size_t fails_at;  // 1-based page whose count fails; 0: none
+    const char* read; // "after ... pages and ... records" of the failure
+  };
+  const Case cases[] = {
+      {"last page at the page bound", {{0, true, kPages - 1}, {0, false, 1}}, 0, ""},
+      {"another page asked for at the bound", {{0, true, kPages}}, kPages, "after 10000 pages and 0 records."},
+      {"records up to the bound", {{kRecords - 1, true, 1}, {1, true, 1}, {0, false, 1}}, 0, ""},
+      {"one record over the bound", {{kRecords - 1, true, 1}, {2, false, 1}}, 2, "after 2 pages and 500001 records."},
+      {"one page far over the bound", {{kRecords * 2, false, 1}}, 1, "after 1 pages and 1000000 records."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    utils::ListingLimit limit;
+    size_t n = 0, failed_at = 0;
+    base::ErrorPtr failure;
+    for (const auto& p : c.pages) {
+      for (size_t i = 0; i < p.times && !failure; ++i) {
+        ++n;
+        failure = limit.Count(p.records, p.more);
+        if (failure) failed_at = n;
+      }
+    }
+    EXPECT_EQ(failed_at, c.fails_at);
+    if (c.fails_at != 0) {
+      ASSERT_TRUE(failure);
+      const std::string text = base::MessageOf(failure);
+      EXPECT_NE(text.find("(10000 pages or 500000 records)"), std::string::npos) << text;
+      EXPECT_NE(text.find(c.read), std::string::npos) << text;
+    }
+  }
 }
 
 TEST(HumanizeDate, LocalTimeWithOffset) {

@@ -39,6 +39,7 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
 
   models::Pages<models::Connection> connections;
   std::set<std::string> asked;  // start tokens already requested
+  utils::ListingLimit limit;
   std::string token;
   utils::ListingProgress progress(
       [](size_t n) { return T("{{.Count}} connections so far…", {{"Count", std::to_string(n)}}); });
@@ -55,7 +56,8 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
-    if (body.Connections) received += body.Connections->size();
+    const size_t on_page = models::ItemsOf(body.Connections).size();
+    received += on_page;
     connections.Add(body.Connections);
     asked.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
@@ -64,6 +66,11 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
       progress.Done();
       UI.Failed(T("Failed to list connections."));
       return utils::FailGotError(base::MakeError(T("The service sent a paging token again: ") + token), UI);
+    }
+    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
+      progress.Done();
+      UI.Failed(T("Failed to list connections."));
+      return utils::FailGotError(err, UI);
     }
     progress.PageArrived(received, !token.empty());
   } while (!token.empty());

@@ -60,6 +60,7 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
 
   models::Pages<models::Gateway> gateways;
   std::set<std::string> used;  // start tokens already asked for
+  utils::ListingLimit limit;
   std::string token;
   utils::ListingProgress progress(
       [](size_t n) { return T("{{.Count}} gateways so far…", {{"Count", std::to_string(n)}}); });
@@ -76,7 +77,8 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
-    if (body.OstrelGateways) received += body.OstrelGateways->size();
+    const size_t on_page = models::ItemsOf(body.OstrelGateways).size();
+    received += on_page;
     gateways.Add(body.OstrelGateways);
     used.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
@@ -85,6 +87,11 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
       progress.Done();
       UI.Failed(T("Failed to list gateways."));
       return utils::FailGotError(base::MakeError("The service sent the paging token " + token + " again."), UI);
+    }
+    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
+      progress.Done();
+      UI.Failed(T("Failed to list gateways."));
+      return utils::FailGotError(err, UI);
     }
     progress.PageArrived(received, !token.empty());
   } while (!token.empty());

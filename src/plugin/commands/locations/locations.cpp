@@ -45,6 +45,7 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
 
   models::Pages<models::Locations> locations;
   std::set<std::string> used;  // start tokens already asked for
+  utils::ListingLimit limit;
   std::string token;
   do {
     client::locations::GetLocationsParams params;
@@ -56,6 +57,7 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
       return utils::FailGotError(page.error(), UI);
     }
     auto& body = page->Payload;
+    const size_t on_page = models::ItemsOf(body.Locations).size();
     locations.Add(body.Locations);
     used.insert(token);
     token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
@@ -64,6 +66,10 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
       UI.Failed(T("Failed to list Ostrel Service locations."));
       return utils::FailGotError(
           base::MakeError("The service sent the paging token " + token + " again."), UI);
+    }
+    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
+      UI.Failed(T("Failed to list Ostrel Service locations."));
+      return utils::FailGotError(err, UI);
     }
   } while (!token.empty());
 
