@@ -3,6 +3,7 @@
 // check what the host leaves in its configuration directory.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +132,52 @@ TEST_F(HostSession, InstallRefusesWhatIsNoUsablePlugin) {
   }
   EXPECT_FALSE(std::filesystem::exists(PluginsDir() / "registry.json"));
   EXPECT_FALSE(std::filesystem::exists(home_.dir().parent_path() / "evil"));
+}
+
+TEST_F(HostSession, PluginListIsATableWithAlignedColumns) {
+  ASSERT_EQ(Skyloom({"plugin", "install", OX_CLI_PATH}).exit_status, 0);
+  // A second plug-in whose name and version are longer than ox-cli's.
+  const std::filesystem::path script = home_.dir() / "long-plugin";
+  std::ofstream(script) << "#!/bin/sh\necho '{\"Name\":\"a-much-longer-plugin\",\"Version\":"
+                           "{\"Major\":12,\"Minor\":10,\"Build\":100},\"Namespaces\":[{\"Name\":\"lp\"},"
+                           "{\"Name\":\"lq\"}],\"Commands\":[{\"Namespace\":\"lp\",\"Name\":\"x\"}]}'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ASSERT_EQ(Skyloom({"plugin", "install", script.string()}).exit_status, 0);
+
+  ProcessResult list = Skyloom({"plugin", "list"});
+  ASSERT_EQ(list.exit_status, 0) << list.err;
+  std::vector<std::string> lines;
+  std::istringstream in(list.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto header = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("Plugin Name", 0) == 0; });
+  ASSERT_NE(header, lines.end()) << list.out;
+  ASSERT_EQ(lines.end() - header, 3) << list.out;
+  const size_t version_column = header->find("Version");
+  const size_t namespaces_column = header->find("Namespaces");
+  struct Row {
+    std::string name, version, namespaces;
+  };
+  const Row rows[] = {{"ox-cli", "0.3.0", "ox"}, {"a-much-longer-plugin", "12.10.100", "lp, lq"}};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string& line = header[static_cast<std::ptrdiff_t>(i) + 1];
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.rfind(rows[i].name + " ", 0), 0u);
+    EXPECT_EQ(line.find(rows[i].version), version_column);
+    EXPECT_EQ(line.substr(namespaces_column), rows[i].namespaces);
+  }
+  // Three blanks between the widest cell and the next column.
+  EXPECT_EQ(version_column, std::string("a-much-longer-plugin").size() + 3) << list.out;
+}
+
+TEST_F(HostSession, VersionIsPrintedByEachOfItsSpellings) {
+  for (const char* spelling : {"--version", "-v", "version"}) {
+    SCOPED_TRACE(spelling);
+    ProcessResult r = Skyloom({spelling});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::MatchesRegex("skyloom version [0-9]+\\.[0-9]+\\.[0-9]+[^\n]*\n"));
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(HostSession, LoginWritesTheHostFileAsThePluginExpectsAndShowsNoToken) {

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr const char* kCliName = "skyloom";
+// The stand-in implements the host contract at the lowest host version that
+// ox-cli declares in its metadata.
+constexpr const char* kVersion = "0.13.1+stand-in";
 
 int Help() {
   std::cout << "NAME:\n   skyloom - stand-in for the Quorvel cloud's command-line host\n\n"
@@ -24,7 +27,8 @@ int Help() {
                "   login --apikey KEY [-a API_ENDPOINT] [--iam-endpoint URL] [-r REGION]\n"
                "   logout\n"
                "   config [--locale LOCALE] [--trace true|false|PATH] [--color true|false] [--http-timeout N]\n"
-               "   help\n";
+               "   help\n"
+               "   --version, -v\n";
   auto registry = host::LoadRegistry();
   if (!registry.ok()) return host::Fail(base::MessageOf(registry.error()));
   for (const auto& plugin : registry->plugins) {
@@ -64,6 +68,10 @@ int main(int argc, char** argv) {
   const std::string command = args.front();
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "help" || command == "-h" || command == "--help") return Help();
+  if (command == "--version" || command == "-v" || command == "version") {
+    std::cout << kCliName << " version " << kVersion << "\n";
+    return 0;
+  }
   if (command == "plugin") return host::PluginCommand(rest);
   if (command == "login") return host::LoginCommand(rest);
   if (command == "logout") return host::LogoutCommand(rest);

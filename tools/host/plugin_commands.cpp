@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/path.h"
+#include "base/tab_align.h"
 #include "output.h"
 #include "plugin_runner.h"
 #include "registry.h"
@@ -138,12 +139,14 @@ int List() {
     std::cout << "No plug-ins are installed.\n";
     return 0;
   }
-  std::cout << "Plugin Name   Version   Namespaces\n";
+  // One row per plug-in, columns padded to their widest cell.
+  std::string table = "Plugin Name\tVersion\tNamespaces\n";
   for (const auto& p : registry->plugins) {
     std::string names;
     for (const auto& ns : p.namespaces) names += (names.empty() ? "" : ", ") + ns.name;
-    std::cout << p.name << "   " << p.version << "   " << names << "\n";
+    table += p.name + "\t" + p.version + "\t" + names + "\n";
   }
+  std::cout << base::AlignTabs(table, 1, 3);
   return 0;
 }
 

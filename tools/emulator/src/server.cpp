@@ -48,6 +48,14 @@ void Apply(const HttpResponse& from, httplib::Response& to) {
   }
 }
 
+// Whether the library would try to read a body for this request although the
+// request declares none: it reads one for these methods whatever the headers.
+bool WaitsForBody(const httplib::Request& req) {
+  const bool body_method =
+      req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
+  return body_method && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding");
+}
+
 void Drop(const httplib::Request& req, httplib::Response& res) {
   ShutdownConnection(req.local_port, req.remote_port);
   res.status = 500;
@@ -121,6 +129,16 @@ bool Server::Start(std::string* error) {
   const std::string any = "[\\s\\S]*";
   http_->Get(any, handler).Post(any, handler).Put(any, handler).Patch(any, handler).Delete(any, handler);
   http_->Options(any, handler);
+  // A request with neither Content-Length nor Transfer-Encoding has an empty
+  // body (HTTP/1.1), as `curl -X POST URL` sends it. The library would wait
+  // for a body until the client closes the connection or the read times
+  // out, and then answer 400; such a request is answered here, before the
+  // library reads anything.
+  http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!WaitsForBody(req)) return httplib::Server::HandlerResponse::Unhandled;
+    Handle(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   if (options_.verbose) {
     http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::fprintf(stderr, "ox-emulator: %s %s -> %d\n", req.method.c_str(), req.target.c_str(), res.status);
