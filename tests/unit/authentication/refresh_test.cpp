@@ -211,7 +211,7 @@ TEST_F(RefreshTest, FailedSaveGoesToTheErrorHandler) {
   auto token = auth::RefreshIAMToken(*store_, options_);
   ASSERT_TRUE(token.ok());
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "read " + (dir_ / "config.json") + ": is a directory");
+  EXPECT_EQ(errors_[0], "read " + (dir_ / "config.json") + ": not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.json/x"));
 }
 
