@@ -119,17 +119,6 @@ bool IsWide(char32_t r) {
          (r >= 0xFFE0 && r <= 0xFFE6) || (r >= 0x20000 && r <= 0x2FFFD) || (r >= 0x30000 && r <= 0x3FFFD);
 }
 
-// On Linux there is no console code page; the character type of the locale
-// (LC_ALL, else LC_CTYPE, else LANG, as setlocale would choose) stands in for
-// it: a Japanese, Korean or Chinese locale means an East Asian terminal.
-bool DetectEastAsianMode() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return EastAsianLocale(v);
-  }
-  return false;
-}
-
 }  // namespace
 
 char32_t DecodeRune(std::string_view s, size_t& i) {

@@ -22,8 +22,13 @@ int RuneWidth(char32_t r, bool east_asian);
 size_t StringWidth(std::string_view s, bool east_asian);
 size_t StringWidth(std::string_view s);
 
-// East Asian mode of this process, decided once from the locale.
+// East Asian mode of this process, decided once by DetectEastAsianMode.
 bool EastAsianMode();
+
+// The system's own rule, applied afresh (display_width_posix.cpp: the locale's
+// character type, EastAsianLocale; display_width_windows.cpp: the console's
+// output code page, EastAsianCodePage).
+bool DetectEastAsianMode();
 
 // The decision rules, as pure functions:
 // - from a POSIX locale name (the first non-empty of LC_ALL, LC_CTYPE, LANG):

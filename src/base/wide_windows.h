@@ -12,13 +12,13 @@ namespace base {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide characters are UTF-16 units");
 
 inline std::wstring Widen(std::string_view utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
+  const std::u16string u = ToUtf16(utf8);
   return std::wstring(u.begin(), u.end());
 }
 
 inline std::string Narrow(std::wstring_view wide) {
   const std::u16string u(wide.begin(), wide.end());
-  return Utf16ToUtf8(u);
+  return ToUtf8(u);
 }
 
 inline std::wstring WindowsPath(std::string_view utf8_path) {

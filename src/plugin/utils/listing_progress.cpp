@@ -1,7 +1,5 @@
 #include "plugin/utils/listing_progress.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "sdk/trace/printer.h"
@@ -18,7 +16,7 @@ ListingProgress::ListingProgress(Message message, sdk::terminal::Writer& err, bo
 
 bool ListingProgress::Wanted() {
   // Trace entries would land in the middle of the line.
-  return sdk::terminal::ProgressLine::OnTerminal(STDERR_FILENO) && !sdk::trace::Logger()->OnTerminal();
+  return sdk::terminal::ProgressLine::OnTerminal(sdk::terminal::ErrOutput().Fd()) && !sdk::trace::Logger()->OnTerminal();
 }
 
 void ListingProgress::PageArrived(size_t so_far, bool more) {

@@ -1,7 +1,5 @@
 #include "sdk/terminal/color.h"
 
-#include <termios.h>
-#include <unistd.h>
 #include <re2/re2.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <string_view>
 
 #include "sdk/ceruvex/env.h"
+#include "sdk/terminal/console.h"
 
 namespace sdk::terminal {
 namespace {
@@ -82,10 +81,7 @@ std::string Decolorize(std::string_view text) {
   return out;
 }
 
-bool isTerminal() {
-  struct termios mode;
-  return ::tcgetattr(STDOUT_FILENO, &mode) == 0;
-}
+bool isTerminal() { return console::IsTerminal(console::kStdout); }
 
 bool TerminalSupportsColors() {
   EnsureInit();

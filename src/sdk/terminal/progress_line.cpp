@@ -1,22 +1,11 @@
 #include "sdk/terminal/progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "base/display_width.h"
+#include "sdk/terminal/console.h"
 
 namespace sdk::terminal {
-namespace {
-
-int ColumnsOf(int fd) {
-  struct winsize size {};
-  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
-}
-
-}  // namespace
 
 ProgressLine::ProgressLine(Writer& out, bool enabled, std::chrono::milliseconds delay, int columns, Clock now)
     : out_(out),
@@ -28,12 +17,12 @@ ProgressLine::ProgressLine(Writer& out, bool enabled, std::chrono::milliseconds 
 
 ProgressLine::~ProgressLine() { Clear(); }
 
-bool ProgressLine::OnTerminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
+bool ProgressLine::OnTerminal(int fd) { return console::IsTerminal(fd); }
 
 void ProgressLine::Update(const std::string& text) {
   if (!Due()) return;
   const size_t width = base::StringWidth(text);
-  const int columns = columns_ > 0 ? columns_ : ColumnsOf(out_.Fd());
+  const int columns = columns_ > 0 ? columns_ : console::Columns(out_.Fd());
   // A line as wide as the terminal may wrap, and could then not be erased.
   if (width == 0 || (columns > 0 && width >= static_cast<size_t>(columns))) {
     Clear();

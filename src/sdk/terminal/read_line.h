@@ -17,11 +17,19 @@ bool isConsole(const Reader& in);
 // trimmed of leading and trailing white space.
 base::Result<std::string> readLine(Reader& in);
 
-// Reads one line from a terminal with echo off: bytes up to a line feed,
-// carriage returns dropped; end of input ends a non-empty line and is an
-// error before the first byte. The terminal mode is restored afterwards, and
-// also when SIGINT or SIGTERM arrives during the read, which then ends the
-// process with exit status 2. The answer is not trimmed.
+// Reads one line from a terminal with echo off (readHiddenLine). The
+// terminal mode is restored afterwards, and also when an interrupt or a kill
+// arrives during the read, which then ends the process with exit status 2.
+// The answer is not trimmed.
+// POSIX (read_line_posix.cpp): termios echo off, SIGINT and SIGTERM watched.
+// Windows (read_line_windows.cpp): ENABLE_ECHO_INPUT cleared (line and
+// processed input kept), the console read as UTF-16 and given as UTF-8, and
+// a console control handler (Ctrl-C, Ctrl-Break, close) restores the mode.
 base::Result<std::string> readPassword(Reader& in);
+
+// The line of a hidden read: bytes up to a line feed, carriage returns
+// dropped; end of input ends a non-empty line and is an error (ErrEOF())
+// before the first byte.
+base::Result<std::string> readHiddenLine(Reader& in);
 
 }  // namespace sdk::terminal

@@ -38,6 +38,8 @@ class Reader {
 // The end-of-input error ("EOF"), recognised by identity.
 const base::ErrorPtr& ErrEOF();
 
+// A descriptor's bytes, unchanged (on Windows a C run-time descriptor,
+// written with the run-time's own calls so that its append mode holds).
 class FdWriter : public Writer {
  public:
   // owned: the descriptor is closed by Close() or the destructor.
@@ -125,8 +127,15 @@ class StringReader : public Reader {
 };
 
 // The process's standard streams (descriptors 0, 1 and 2, never closed).
-// Terminals on this platform interpret the colour sequences themselves, so
-// Output and ErrOutput are the plain streams.
+// POSIX (stream_posix.cpp): terminals interpret the colour sequences
+// themselves, so these are the plain descriptors.
+// Windows (stream_windows.cpp): the three are in binary mode (no line-end
+// translation). To a file or a pipe the bytes pass unchanged; to a console,
+// output is taken as UTF-8 whatever the console's code page and written as
+// UTF-16, and on a console that does not interpret colour sequences they
+// become text attributes (base/sgr_attributes.h), the reset restoring those
+// in force at start. Input from a console is read as UTF-16 and given as
+// UTF-8.
 Reader& Stdin();
 Writer& Output();
 Writer& ErrOutput();

@@ -1,5 +1,4 @@
-// UTF-8 <-> UTF-16 at the Win32 boundary (files, environment, console),
-// built and run on every system.
+// UTF-8 and UTF-16 for the console: texts written and read in pieces.
 #include "base/utf16.h"
 
 #include <gtest/gtest.h>
@@ -8,41 +7,106 @@
 
 namespace {
 
-struct Utf16Case {
+// Text in every width of UTF-8: ASCII, two, three and four bytes.
+const std::string kMixed = "a\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80z";  // a é 日 😀 z
+const std::u16string kMixed16 = u"a\u00e9\u65e5\U0001F600z";
+
+TEST(Utf16Test, WholeTextsBothWays) {
+  base::Utf8ToUtf16 to16;
+  EXPECT_EQ(to16.Convert(kMixed), kMixed16);
+  EXPECT_FALSE(to16.Pending());
+  base::Utf16ToUtf8 to8;
+  EXPECT_EQ(to8.Convert(kMixed16), kMixed);
+  EXPECT_EQ(to8.Finish(), "");
+}
+
+TEST(Utf16Test, ACharacterCutBetweenPiecesIsCompletedByTheNext) {
+  for (size_t cut = 0; cut <= kMixed.size(); ++cut) {
+    base::Utf8ToUtf16 to16;
+    std::u16string got = to16.Convert(kMixed.substr(0, cut));
+    got += to16.Convert(kMixed.substr(cut));
+    EXPECT_EQ(got, kMixed16) << cut;
+    EXPECT_FALSE(to16.Pending()) << cut;
+  }
+  for (size_t cut = 0; cut <= kMixed16.size(); ++cut) {
+    base::Utf16ToUtf8 to8;
+    std::string got = to8.Convert(kMixed16.substr(0, cut));
+    got += to8.Convert(kMixed16.substr(cut));
+    EXPECT_EQ(got, kMixed) << cut;
+  }
+  // Byte by byte.
+  base::Utf8ToUtf16 to16;
+  std::u16string got;
+  for (char c : kMixed) got += to16.Convert(std::string(1, c));
+  EXPECT_EQ(got, kMixed16);
+}
+
+TEST(Utf16Test, InvalidInputBecomesReplacementCharacters) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::u16string want;
+  } to16[] = {
+      {"stray continuation byte", "a\x80z", u"a\ufffdz"},
+      {"lead byte followed by ASCII", "\xc3z", u"\ufffdz"},
+      {"overlong form", "\xc0\xaf", u"\ufffd\ufffd"},
+      {"encoded surrogate", "\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
+      {"byte never in UTF-8", "\xff", u"\ufffd"},
+  };
+  for (const auto& c : to16) {
+    base::Utf8ToUtf16 conv;
+    std::u16string got = conv.Convert(c.in);
+    got += conv.Finish();
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  // A text that ends inside a character: held, then given up at the end.
+  base::Utf8ToUtf16 conv;
+  EXPECT_EQ(conv.Convert("ok\xe6\x97"), u"ok");
+  EXPECT_TRUE(conv.Pending());
+  EXPECT_EQ(conv.Finish(), u"\ufffd\ufffd");
+  EXPECT_EQ(conv.Convert("x"), u"x");
+
+  const struct {
+    const char* name;
+    std::u16string in;
+    std::string want;
+  } to8[] = {
+      {"lone low surrogate", u"a\xdc00z", "a\xef\xbf\xbdz"},
+      {"high surrogate followed by a letter", u"\xd83dz", "\xef\xbf\xbdz"},
+      {"two high surrogates", u"\xd83d\xd83d\xde00", "\xef\xbf\xbd\xf0\x9f\x98\x80"},
+      {"high surrogate at the end", u"a\xd83d", "a\xef\xbf\xbd"},
+  };
+  for (const auto& c : to8) {
+    base::Utf16ToUtf8 conv8;
+    std::string got = conv8.Convert(c.in);
+    got += conv8.Finish();
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+struct WholeTextCase {
   const char* name;
   std::string utf8;
   std::u16string utf16;
 };
 
-TEST(Utf16Test, BothDirectionsAgreeOnValidText) {
-  const Utf16Case cases[] = {
+// The one-shot forms used at Win32 calls (paths, environment variables).
+TEST(Utf16Test, WholeTextFormsAgreeWithTheStreams) {
+  const WholeTextCase cases[] = {
       {"empty", "", u""},
-      {"ascii", "C:/Users/demo/.skyloom", u"C:/Users/demo/.skyloom"},
-      {"two-byte", "Jos\xC3\xA9", u"Jos\u00E9"},
-      {"three-byte", "\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C"},
-      {"surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"mixed widths", kMixed, kMixed16},
       {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
       {"embedded nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(base::Utf8ToUtf16(c.utf8), c.utf16);
-    EXPECT_EQ(base::Utf16ToUtf8(c.utf16), c.utf8);
+    EXPECT_EQ(base::ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(base::ToUtf8(c.utf16), c.utf8);
   }
-}
-
-TEST(Utf16Test, InvalidInputBecomesReplacementCharacters) {
-  // One U+FFFD per byte that starts no valid sequence: a lone continuation
-  // byte, a sequence cut short, an overlong form, an encoded surrogate.
-  EXPECT_EQ(base::Utf8ToUtf16("a\x80z"), u"a\uFFFDz");
-  EXPECT_EQ(base::Utf8ToUtf16("\xE6\x97"), u"\uFFFD\uFFFD");
-  EXPECT_EQ(base::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
-  EXPECT_EQ(base::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
-  // Unpaired surrogates from the system (a file name Windows allows).
-  EXPECT_EQ(base::Utf16ToUtf8(std::u16string(1, char16_t{0xD800}) + u"x"), "\xEF\xBF\xBDx");
-  EXPECT_EQ(base::Utf16ToUtf8(u"x" + std::u16string(1, char16_t{0xDC00})), "x\xEF\xBF\xBD");
-  // A high surrogate followed by another high one: both unpaired.
-  EXPECT_EQ(base::Utf16ToUtf8(std::u16string{char16_t{0xD83D}, char16_t{0xD83D}}), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  // Nothing is held back at the end of a whole text.
+  EXPECT_EQ(base::ToUtf16("x\xE6\x97"), u"x\uFFFD\uFFFD");
+  EXPECT_EQ(base::ToUtf8(u"x" + std::u16string(1, char16_t{0xD800})), "x\xEF\xBF\xBD");
 }
 
 TEST(Utf16Test, WindowsPathsUseTheSystemSeparator) {
