@@ -56,7 +56,7 @@ class Faults : public ::testing::Test {
 
   e2e::MeasuredResult Run(const std::vector<std::string>& args, e2e::MeasuredOptions options = {}) {
     for (const auto& [k, v] : home_.env()) options.process.env.emplace(k, v);
-    std::vector<std::string> argv{OX_CLI_PATH};
+    std::vector<std::string> argv = e2e::CliCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     return e2e::RunMeasured(argv, options);
   }

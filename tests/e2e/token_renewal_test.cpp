@@ -63,7 +63,7 @@ class TokenRenewal : public ::testing::Test {
   }
 
   e2e::ProcessResult Run(const std::vector<std::string>& args, const e2e::ProcessOptions& options) {
-    std::vector<std::string> argv{OX_CLI_PATH};
+    std::vector<std::string> argv = e2e::CliCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     return e2e::RunProcess(argv, options);
   }
