@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 
 #include "base/ascii.h"
+#include "base/environment.h"
 
 namespace base::http {
 namespace {
@@ -162,11 +162,7 @@ bool NameEntryCovers(std::string_view entry, std::string_view host) {
 
 }  // namespace
 
-std::optional<std::string> ProcessEnv(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
+std::optional<std::string> ProcessEnv(const char* name) { return GetEnv(name); }
 
 bool NoProxyCovers(std::string_view no_proxy, std::string_view host) {
   if (no_proxy == "*") return true;
