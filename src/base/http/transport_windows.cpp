@@ -32,6 +32,12 @@
 // - When WinHTTP refuses a certificate without naming the problem (Wine
 //   does), a TLS handshake of its own (certificate_probe.h) names it; through
 //   a proxy that is not done and the failure stays a plain TransportError.
+//
+// Wine 8's WinHTTP, where the Windows build is tested, differs from
+// Windows': it ignores a proxy set on a request handle (hence the session
+// per proxy), talks directly to a proxy whose host name is the server's
+// (127.0.0.1 for both), and sends requests inside a CONNECT tunnel in
+// absolute form ("GET https://host/path", the first one as HTTP/1.0).
 #include "base/http/transport.h"
 
 #include <windows.h>
