@@ -30,7 +30,7 @@ namespace base::http {
 // Reads one environment variable; nullopt when it is not set.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// The process's own environment.
+// The process's own environment (in UTF-8 on every system, environment.h).
 std::optional<std::string> ProcessEnv(const char* name);
 
 struct ProxyChoice {

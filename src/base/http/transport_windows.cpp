@@ -32,6 +32,12 @@
 // - When WinHTTP refuses a certificate without naming the problem (Wine
 //   does), a TLS handshake of its own (certificate_probe.h) names it; through
 //   a proxy that is not done and the failure stays a plain TransportError.
+//
+// Wine 8's WinHTTP, where the Windows build is tested, differs from
+// Windows': it ignores a proxy set on a request handle (hence the session
+// per proxy), talks directly to a proxy whose host name is the server's
+// (127.0.0.1 for both), and sends requests inside a CONNECT tunnel in
+// absolute form ("GET https://host/path", the first one as HTTP/1.0).
 #include "base/http/transport.h"
 
 #include <windows.h>
@@ -55,6 +61,7 @@
 #include "base/http/request_check.h"
 #include "base/http/response_collector.h"
 #include "base/http/winhttp_failure.h"
+#include "base/wide_windows.h"
 
 namespace base::http {
 namespace {
@@ -87,24 +94,6 @@ std::wstring WidenBytes(std::string_view s) {
   std::wstring out;
   out.reserve(s.size());
   for (unsigned char c : s) out += static_cast<wchar_t>(c);
-  return out;
-}
-
-std::wstring WidenUtf8(std::string_view s) {
-  if (s.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  if (n <= 0) return WidenBytes(s);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-std::string NarrowUtf8(std::wstring_view s) {
-  if (s.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -328,7 +317,7 @@ class Transfer {
       return Fail<TransportError>(request_, "the response header could not be read");
     }
     raw.resize(size / sizeof(wchar_t));
-    const std::string text = NarrowUtf8(raw);
+    const std::string text = Narrow(raw);
     std::size_t at = 0;
     while (at < text.size()) {
       auto end = text.find('\n', at);
@@ -471,7 +460,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
   // only from the session, not from a request handle. A Transport keeps the
   // session of its last proxy choice, which normally never changes.
   const std::wstring proxy_server =
-      proxy ? WidenUtf8(proxy->host.find(':') != std::string::npos ? "[" + proxy->host + "]" : proxy->host) + L":" +
+      proxy ? Widen(proxy->host.find(':') != std::string::npos ? "[" + proxy->host + "]" : proxy->host) + L":" +
                   std::to_wstring(proxy->port)
             : std::wstring();
   if (!handles_ || handles_->proxy_server != proxy_server) {
@@ -493,7 +482,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
   if (!handles.connection || handles.connection_host != target->host || handles.connection_port != target->port) {
     handles.connection.Reset();
     handles.connection = InternetHandle(
-        ::WinHttpConnect(handles.session.h, WidenUtf8(target->host).c_str(), static_cast<INTERNET_PORT>(target->port), 0));
+        ::WinHttpConnect(handles.session.h, Widen(target->host).c_str(), static_cast<INTERNET_PORT>(target->port), 0));
     if (!handles.connection) {
       return Fail<TransportError>(request, "WinHTTP could not prepare the connection",
                                   static_cast<int>(::GetLastError()));
@@ -538,8 +527,8 @@ Result<Response> Transport::RoundTrip(const Request& request) {
     return refused();
   }
   if (proxy && !proxy->user.empty()) {
-    const std::wstring user = WidenUtf8(proxy->user);
-    const std::wstring password = WidenUtf8(proxy->password);
+    const std::wstring user = Widen(proxy->user);
+    const std::wstring password = Widen(proxy->password);
     ::WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user.c_str()),
                        static_cast<DWORD>(user.size()));
     ::WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
