@@ -115,6 +115,9 @@ TEST(ConsoleChild, DISABLED_Run) {
     // A character cut between two writes.
     out.Write("\xe6\x97");
     out.Write("\xa5\n");
+    // The run-time's own writes (a message printed with fprintf, the
+    // metadata document written to descriptor 1) are binary as well.
+    ::_write(1, "crt\n", 4);
     ErrOutput().Write(std::string(kBegin) + kPayload + kEnd);
   } else if (mode == "confirm") {
     SetNoColor(true);
@@ -141,7 +144,7 @@ TEST(WindowsStdStreamsTest, OutputToAPipeIsTheBytesAsWritten) {
   EXPECT_EQ(run.status, 0u);
   // No CR added before the line feeds, colour sequences and UTF-8 unchanged,
   // the cut character whole.
-  EXPECT_EQ(Between(run.out), kPayload + "\xe6\x97\xa5\n");
+  EXPECT_EQ(Between(run.out), kPayload + "\xe6\x97\xa5\ncrt\n");
   EXPECT_EQ(Between(run.err), kPayload);
 }
 
