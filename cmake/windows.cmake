@@ -47,7 +47,7 @@ set(OX_ZLIB_LINK ox_zlib)
 
 # Windows 7 and later APIs, Unicode (wide-character) forms of the Win32 calls.
 set(OX_WINDOWS_DEFINITIONS _WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-set(OX_WINDOWS_SYSTEM_LIBS winhttp crypt32 advapi32 ws2_32)
+set(OX_WINDOWS_SYSTEM_LIBS winhttp crypt32 advapi32 shell32 ws2_32 secur32)
 
 # GoogleTest from Debian's sources, for the unit tests.
 if(OX_BUILD_TESTS)

@@ -1,8 +1,8 @@
 #include "base/rfc3339.h"
 
-#include <time.h>
-
 #include <cstdio>
+
+#include "base/local_time.h"
 
 namespace base::rfc3339 {
 namespace {
@@ -53,13 +53,6 @@ std::string Civil(int64_t local_seconds) {
                 static_cast<long long>(secs / 3600), static_cast<long long>((secs / 60) % 60),
                 static_cast<long long>(secs % 60));
   return buf;
-}
-
-int32_t LocalOffset(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
-  struct tm tm {};
-  if (::localtime_r(&t, &tm) == nullptr) return 0;
-  return static_cast<int32_t>(tm.tm_gmtoff);
 }
 
 }  // namespace

@@ -112,4 +112,24 @@ std::string Utf16ToUtf8::Finish() {
   return out;
 }
 
+std::u16string ToUtf16(std::string_view utf8) {
+  Utf8ToUtf16 convert;
+  std::u16string out = convert.Convert(utf8);
+  return out + convert.Finish();
+}
+
+std::string ToUtf8(std::u16string_view utf16) {
+  Utf16ToUtf8 convert;
+  std::string out = convert.Convert(utf16);
+  return out + convert.Finish();
+}
+
+std::u16string ToWindowsPath(std::string_view utf8_path) {
+  std::u16string out = ToUtf16(utf8_path);
+  for (char16_t& c : out) {
+    if (c == u'/') c = u'\\';
+  }
+  return out;
+}
+
 }  // namespace base

@@ -34,4 +34,14 @@ class Utf16ToUtf8 {
   char16_t high_ = 0;
 };
 
+// Whole texts at once, such as a path or an environment variable at a Win32
+// call: the same conversions, nothing held back.
+std::u16string ToUtf16(std::string_view utf8);
+std::string ToUtf8(std::u16string_view utf16);
+
+// A path as the Win32 file calls take it: UTF-16, with every "/" turned into
+// the system's "\\" (the program joins paths with "/"; Windows accepts both,
+// but a path shown back by the system is then in one form).
+std::u16string ToWindowsPath(std::string_view utf8_path);
+
 }  // namespace base

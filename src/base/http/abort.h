@@ -3,15 +3,18 @@
 // RequestAbort() makes every transfer that is running end at once with an
 // AbortedError, and every transfer started later fail the same way without
 // connecting, until ClearAbort(). It only stores to a lock-free atomic and
-// writes one byte to a pipe that the transfer loops wait on, so it is safe to
-// call from a signal handler or from any thread.
+// signals the object the transfer loops wait on (on POSIX one byte written to
+// a pipe, on Windows a manual-reset event set), so it is safe to call from a
+// signal handler, a console control handler or any thread.
 //
 // A program that wants Ctrl-C to end a request cleanly (and not by the default
-// SIGINT disposition, which kills the process) calls InstallInterruptAbort()
-// once: the first SIGINT then aborts the transfers and the program reports the
-// AbortedError as it sees fit; the handler is one-shot, so a second Ctrl-C
-// kills the process the default way.
+// disposition, which kills the process) calls InstallInterruptAbort() once:
+// the first SIGINT (on Windows: Ctrl-C or Ctrl-Break) then aborts the
+// transfers and the program reports the AbortedError as it sees fit; the
+// handler is one-shot, so a second Ctrl-C kills the process the default way.
 #pragma once
+
+#include <cstdint>
 
 namespace base::http {
 
@@ -22,14 +25,22 @@ bool AbortRequested();
 // Lets transfers run again. Not for signal handlers.
 void ClearAbort();
 
-// Installs a one-shot SIGINT handler that calls RequestAbort(). Returns false
-// when the handler could not be installed.
+// Installs a one-shot interrupt handler that calls RequestAbort(): SIGINT on
+// POSIX, Ctrl-C and Ctrl-Break through SetConsoleCtrlHandler on Windows.
+// Returns false when the handler could not be installed.
 bool InstallInterruptAbort();
 
-// The read end of the wake-up pipe that RequestAbort() writes to, created on
-// the first call (-1 if no pipe could be made). For the transfer loop.
-int AbortWakeFd();
-// Empties the wake-up pipe unless an abort is pending. For the transfer loop.
-void DrainAbortWakeFd();
+// For the transfer loops and SleepUnlessAborted: the object RequestAbort()
+// signals, as the system's own waitable handle in an integer: on POSIX the
+// read end of a non-blocking pipe (a file descriptor), on Windows a
+// manual-reset event (a HANDLE). Created on the first call; kNoAbortWaitable
+// when none could be made (the loops then look at AbortRequested() now and
+// then).
+using AbortWaitable = std::intptr_t;
+inline constexpr AbortWaitable kNoAbortWaitable = -1;
+AbortWaitable AbortWaitHandle();
+// Re-arms the waitable after a wake-up, unless an abort is pending (POSIX:
+// empties the pipe; Windows: resets the event).
+void ResetAbortWaitHandle();
 
 }  // namespace base::http

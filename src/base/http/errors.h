@@ -17,7 +17,8 @@
 //                          the answer arrived (an empty reply, a reset while
 //                          sending or waiting); the server may never have seen
 //                          the request, or saw it and could not answer
-//   LibraryError           libcurl could not be loaded or initialised
+//   LibraryError           libcurl could not be loaded or initialised (on Windows:
+//                          no WinHTTP session could be opened)
 //
 // The two certificate kinds derive from CertificateError, so test for them
 // before testing for CertificateError itself.
@@ -39,9 +40,11 @@ class TransportError : public virtual Error {
 
   const std::string& method() const { return method_; }
   const std::string& url() const { return url_; }
-  // What went wrong, in libcurl's words where libcurl noticed it.
+  // What went wrong, in libcurl's words where libcurl noticed it (the
+  // Windows transport uses the same words for the same failures).
   const std::string& detail() const { return detail_; }
-  // libcurl's result code (CURLcode), 0 when the transport itself decided.
+  // libcurl's result code (CURLcode; on Windows WinHTTP's error code), 0 when
+  // the transport itself decided.
   int code() const { return code_; }
 
  private:
@@ -84,7 +87,8 @@ class CertificateError : public TransportError {
   CertificateError(std::string method, std::string url, std::string detail, int code, long verify_result)
       : TransportError(std::move(method), std::move(url), std::move(detail), code), verify_result_(verify_result) {}
   // OpenSSL's X509 verification result (X509_V_ERR_...), 0 when the chain
-  // verified and a later check refused the certificate.
+  // verified and a later check refused the certificate. On Windows:
+  // WinHTTP's secure-failure flags (WINHTTP_CALLBACK_STATUS_FLAG_...).
   long verify_result() const { return verify_result_; }
 
  private:

@@ -18,14 +18,16 @@
 // http_proxy (lower case only) for http URLs, https_proxy or HTTPS_PROXY for
 // https URLs, all_proxy/ALL_PROXY as the fallback, and no_proxy/NO_PROXY for
 // the hosts to reach directly. An https URL goes through an HTTP proxy as a
-// CONNECT tunnel.
+// CONNECT tunnel. proxy_environment.h spells these rules out; the Windows
+// transport applies them itself for each request.
 //
 // Connections are kept open and reused by the requests of one Transport
 // (for example the pages of a listing and the retry after a token renewal).
 // A Transport is used by one thread at a time; separate Transports may run in
 // parallel. Creating one costs nothing: libcurl is loaded on the first
-// RoundTrip (curl_library.h). Transfers in flight stop at once on
-// RequestAbort() (abort.h).
+// RoundTrip (curl_library.h; on Windows the WinHTTP session is opened then,
+// transport_windows.cpp, which also lists what differs there). Transfers in
+// flight stop at once on RequestAbort() (abort.h).
 #pragma once
 
 #include <chrono>
@@ -66,7 +68,8 @@ struct TransportOptions {
   // Check the server's certificate chain and host name (https).
   bool verify_certificates = true;
   // A PEM file of trusted authorities to use instead of the system's; empty
-  // = the system's.
+  // = the system's. Not on Windows, where WinHTTP takes no such file: a
+  // request with one fails there (transport_windows.cpp).
   std::string ca_file = {};
   // Largest response body accepted; a larger one ends the transfer with a
   // ResponseTooLargeError.
@@ -89,7 +92,7 @@ class Transport final : public RoundTripper {
  private:
   struct Handles;
   TransportOptions options_;
-  std::unique_ptr<Handles> handles_;  // libcurl's handles, made on the first request
+  std::unique_ptr<Handles> handles_;  // libcurl's or WinHTTP's handles, made on the first request
 };
 
 }  // namespace base::http

@@ -1,7 +1,7 @@
-#include <time.h>
 
 #include <cstdint>
 
+#include "base/local_time.h"
 #include "base/rfc3339.h"
 #include "plugin/utils/utils.h"
 #include "sdk/trace/printer.h"
@@ -21,18 +21,11 @@ void AppendDigits(std::string& out, uint32_t v, int n) {
   out.append(buf, static_cast<size_t>(n));
 }
 
-int32_t LocalOffset(int64_t unix_seconds) {
-  const auto t = static_cast<time_t>(unix_seconds);
-  struct tm tm {};
-  if (::localtime_r(&t, &tm) == nullptr) return 0;
-  return static_cast<int32_t>(tm.tm_gmtoff);
-}
-
 // The local display form of a UTC time (see HumanizeDate), written
 // directly; false when the local year has no four-digit form or the offset
 // no two-digit hours, which the general formatter then handles.
 bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
-  const int32_t off = LocalOffset(t.unix_seconds);
+  const int32_t off = base::LocalOffset(t.unix_seconds);
   const int64_t local = t.unix_seconds + off;
   int64_t days = local / kSecondsPerDay;
   int64_t secs = local % kSecondsPerDay;

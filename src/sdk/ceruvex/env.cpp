@@ -1,8 +1,6 @@
 #include "sdk/ceruvex/env.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "base/environment.h"
 
 namespace sdk::ceruvex {
 
@@ -17,10 +15,7 @@ const Env EnvConfigDir({"SKYLOOM_CONFIG_HOME"});
 const Env EnvCLIName({"SKYLOOM_CLI", "CERUVEX_CLI"});
 const Env EnvPluginNamespace({"SKYLOOM_PLUGIN_NAMESPACE", "CERUVEX_PLUGIN_NAMESPACE"});
 
-std::string Getenv(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
+std::string Getenv(const char* name) { return base::GetEnvOr(name); }
 
 std::string Env::Get() const {
   for (const auto& n : names_) {
@@ -32,9 +27,7 @@ std::string Env::Get() const {
 
 base::ErrorPtr Env::Set(const std::string& value) const {
   for (const auto& n : names_) {
-    if (::setenv(n.c_str(), value.c_str(), 1) != 0) {
-      return base::MakeError("setenv " + n + ": " + std::strerror(errno));
-    }
+    if (base::ErrorPtr err = base::SetEnv(n, value)) return err;
   }
   return nullptr;
 }

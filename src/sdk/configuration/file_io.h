@@ -1,6 +1,9 @@
 // File-system primitives of the configuration store: reading a whole file,
 // creating a directory with its parents, checking that a directory is safe to
-// keep configuration in, and replacing a file atomically.
+// keep configuration in, replacing a file atomically, and opening a file for
+// appending (the trace file). Paths are UTF-8 on every system; the Linux
+// forms are in file_io_posix.cpp, the Windows forms (UTF-16 calls, access
+// control lists where Linux has modes) in file_io_windows.cpp.
 #pragma once
 
 #include <sys/types.h>
@@ -80,5 +83,12 @@ base::ErrorPtr CheckDirectory(const std::string& dir);
 // owner bits are kept (0644 becomes 0600, 0400 stays 0400); without it, 0600
 // whatever the old file was.
 base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool keep_existing = true);
+
+// Opens path for appending, creating it owner-only when missing, never
+// through a symbolic link at the path itself (in a directory others can
+// write to, a link would send the writes into a file of the link maker's
+// choice). The result is a descriptor for terminal::FdWriter; a PathError
+// ("open <path>: <reason>") when it cannot be opened.
+base::Result<int> OpenForAppending(const std::string& path);
 
 }  // namespace sdk::configuration

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "base/error.h"
@@ -30,12 +31,13 @@ class LockTimeoutError : public base::Error {
 class FileLock {
  public:
   // Opens (creating it owner-only if missing, never through a symbolic link)
-  // the regular file lock_path and takes an exclusive flock on it, waiting at
+  // the regular file lock_path and takes an exclusive lock on it (flock on
+  // Linux, LockFileEx on Windows), waiting at
   // most `wait`. A LockTimeoutError when the wait ran out, a PathError when
   // the file cannot be opened or is not a regular file.
   static base::Result<FileLock> Acquire(const std::string& lock_path, std::chrono::milliseconds wait);
 
-  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -44,8 +46,9 @@ class FileLock {
   ~FileLock();
 
  private:
-  explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+  // The open lock file: a descriptor (Linux) or a HANDLE (Windows); -1 = none.
+  std::intptr_t handle_ = -1;
 };
 
 }  // namespace sdk::configuration

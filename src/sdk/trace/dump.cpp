@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/format.h"
+#include "base/local_time.h"
 #include "base/terminal_escape.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/terminal/color.h"
@@ -198,11 +199,12 @@ void TraceResponse(Printer& printer, const ResponseDump& resp, Clock::time_point
 std::string FormatRFC3339(Clock::time_point t) {
   const std::time_t secs = Clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
   std::tm local{};
-  ::localtime_r(&secs, &local);
+  int32_t offset_seconds = 0;
+  base::LocalTime(secs, local, offset_seconds);
   char buf[64];
   const size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
   std::string out(buf, n);
-  long offset = local.tm_gmtoff / 60;
+  long offset = offset_seconds / 60;
   if (offset == 0) return out + "Z";
   const char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;

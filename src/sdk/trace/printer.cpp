@@ -1,11 +1,9 @@
 #include "sdk/trace/printer.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "base/ascii.h"
+#include "sdk/configuration/file_io.h"
 #include "sdk/i18n/i18n.h"
 
 namespace sdk::trace {
@@ -45,9 +43,12 @@ std::shared_ptr<Printer> NewLogger(const std::string& value) {
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   // A link at the path itself is not followed: in a directory others can
   // write to, it would send the trace into a file of the link maker's choice.
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) return std::make_shared<loggerImpl>(std::make_unique<terminal::FdWriter>(fd, true));
-  const std::string reason = std::string("open ") + path + ": " + std::strerror(errno);
+  auto fd = configuration::OpenForAppending(path);
+  if (fd.ok()) return std::make_shared<loggerImpl>(std::make_unique<terminal::FdWriter>(*fd, true));
+  // The system's own words, as they stand.
+  const auto* failure = base::As<configuration::PathError>(fd.error());
+  const std::string reason = std::string("open ") + path + ": " +
+                             (failure != nullptr ? std::strerror(failure->Errno()) : fd.error()->Message());
   auto fallback = std::make_shared<loggerImpl>(terminal::ErrOutput());
   // Printed as it stands: a percent sign in the path is not a directive.
   fallback->Print(i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",

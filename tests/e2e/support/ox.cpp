@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -13,7 +14,28 @@ namespace {
 
 std::atomic<int> g_counter{0};
 
+const char* WindowsCliPath() {
+  const char* exe = std::getenv("OX_E2E_WINDOWS_CLI");
+  return exe != nullptr && *exe != '\0' ? exe : nullptr;
+}
+
 }  // namespace
+
+bool WindowsCli() { return WindowsCliPath() != nullptr; }
+
+std::vector<std::string> CliCommand() {
+  if (const char* exe = WindowsCliPath()) return {std::string(OX_SOURCE_DIR) + "/cmake/toolchains/wine-run", exe};
+  return {OX_CLI_PATH};
+}
+
+std::string CliPath(const std::filesystem::path& path) {
+  if (!WindowsCli()) return path.string();
+  std::string out = "Z:" + std::filesystem::absolute(path).string();
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
 
 OxHome::OxHome() {
   dir_ = std::filesystem::temp_directory_path() /
@@ -21,7 +43,7 @@ OxHome::OxHome() {
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   env_ = {
-      {"SKYLOOM_CONFIG_HOME", dir_.string()},
+      {"SKYLOOM_CONFIG_HOME", CliPath(dir_)},
       {"SKYLOOM_CLI", "skyloom"},
       {"SKYLOOM_PLUGIN_NAMESPACE", "ox"},
       {"HOME", dir_.string()},
@@ -81,7 +103,7 @@ ProcessResult OxHome::Run(const std::vector<std::string>& args, const std::strin
   options.env = env_;
   for (const auto& [k, v] : extra_env) options.env[k] = v;
   options.stdin_text = stdin_text;
-  std::vector<std::string> argv{OX_CLI_PATH};
+  std::vector<std::string> argv = CliCommand();
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProcess(argv, options);
 }

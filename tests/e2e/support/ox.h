@@ -19,6 +19,15 @@ namespace e2e {
 
 class Emulator;
 
+// The program under test: this build's ox-cli, or, when OX_E2E_WINDOWS_CLI
+// names a Windows build's ox-cli.exe (scripts/test --windows), that program
+// run under Wine through cmake/toolchains/wine-run.
+std::vector<std::string> CliCommand();
+bool WindowsCli();
+// A path as the program under test names it: unchanged for ox-cli, the
+// Wine drive form (Z:\tmp\...) for ox-cli.exe.
+std::string CliPath(const std::filesystem::path& path);
+
 class OxHome {
  public:
   OxHome();

@@ -85,4 +85,35 @@ TEST(Utf16Test, InvalidInputBecomesReplacementCharacters) {
   }
 }
 
+struct WholeTextCase {
+  const char* name;
+  std::string utf8;
+  std::u16string utf16;
+};
+
+// The one-shot forms used at Win32 calls (paths, environment variables).
+TEST(Utf16Test, WholeTextFormsAgreeWithTheStreams) {
+  const WholeTextCase cases[] = {
+      {"empty", "", u""},
+      {"mixed widths", kMixed, kMixed16},
+      {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"embedded nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(base::ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(base::ToUtf8(c.utf16), c.utf8);
+  }
+  // Nothing is held back at the end of a whole text.
+  EXPECT_EQ(base::ToUtf16("x\xE6\x97"), u"x\uFFFD\uFFFD");
+  EXPECT_EQ(base::ToUtf8(u"x" + std::u16string(1, char16_t{0xD800})), "x\xEF\xBF\xBD");
+}
+
+TEST(Utf16Test, WindowsPathsUseTheSystemSeparator) {
+  EXPECT_EQ(base::ToWindowsPath("C:\\Users\\demo/.skyloom/config.json"), u"C:\\Users\\demo\\.skyloom\\config.json");
+  EXPECT_EQ(base::ToWindowsPath("//server/share/d"), u"\\\\server\\share\\d");
+  EXPECT_EQ(base::ToWindowsPath("C:\\Users\\Jos\xC3\xA9/x"), u"C:\\Users\\Jos\u00E9\\x");
+  EXPECT_EQ(base::ToWindowsPath("relative/dir"), u"relative\\dir");
+}
+
 }  // namespace

@@ -209,7 +209,7 @@ TEST_F(HostStore, LoadOutcomes) {
     fs::remove(HostPath() + ".damaged");
     auto store = Open();
     EXPECT_FALSE(store->IsLoggedIn());
-    EXPECT_EQ(store->CurrentAccount(), models::Account{});
+    EXPECT_EQ(store->CurrentAccount(), sdk::models::Account{});
     const std::string now = ReadFile(HostPath());
     if (c.rewritten) {
       auto doc = base::json::Parse(now);
@@ -236,9 +236,9 @@ TEST_F(HostStore, KeysMatchWithoutLetterCaseAndLaterMembersWin) {
                         R"("pluginrepos":[{"name":"CF-Community","url":"u1"},null,{"Name":"Other","URL":"u2"}]})");
   auto store = Open();
   EXPECT_EQ(store->APIEndpoint(), "second");
-  EXPECT_EQ(store->CurrentAccount(), (models::Account{"g", "n", ""}));
+  EXPECT_EQ(store->CurrentAccount(), (sdk::models::Account{"g", "n", ""}));
   ASSERT_EQ(store->PluginRepos().size(), 3u);
-  EXPECT_EQ(store->PluginRepos()[1], models::PluginRepo{});
+  EXPECT_EQ(store->PluginRepos()[1], sdk::models::PluginRepo{});
 }
 
 TEST_F(HostStore, PluginRepositories) {
@@ -286,15 +286,15 @@ TEST_F(HostStore, TargetsAndSessions) {
   EXPECT_FALSE(store->HasTargetedResourceGroup()) << "GUID alone is not a target";
   EXPECT_TRUE(store->HasTargetedAccount());
   EXPECT_TRUE(store->HasTargetedRegion());
-  EXPECT_EQ(store->CurrentRegion(), (models::Region{"r1", "us-south"}));
+  EXPECT_EQ(store->CurrentRegion(), (sdk::models::Region{"r1", "us-south"}));
   store->SetResourceGroup({"g", "default", "", false, ""});
   EXPECT_TRUE(store->HasTargetedResourceGroup());
 
   store->ClearSession();
   EXPECT_FALSE(store->IsLoggedIn());
   EXPECT_EQ(store->IAMRefreshToken(), "");
-  EXPECT_EQ(store->CurrentAccount(), models::Account{});
-  EXPECT_EQ(store->CurrentResourceGroup(), models::ResourceGroup{});
+  EXPECT_EQ(store->CurrentAccount(), sdk::models::Account{});
+  EXPECT_EQ(store->CurrentResourceGroup(), sdk::models::ResourceGroup{});
   EXPECT_EQ(store->APIEndpoint(), "a");
 
   store->UnsetAPI();

@@ -1,10 +1,5 @@
 #include "sdk/configuration/config_helpers/config_helpers.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
-
 #include "base/path.h"
 #include "sdk/ceruvex/env.h"
 #include "sdk/common/file_helpers/file_helpers.h"
@@ -27,24 +22,6 @@ std::string WindowsUserHomeDir(const std::function<std::string(const char*)>& ge
   std::string home = getenv("HOMEDRIVE") + getenv("HOMEPATH");
   if (!home.empty()) return home;
   return getenv("USERPROFILE");
-}
-
-std::string UserHomeDir() {
-#ifdef _WIN32
-  return WindowsUserHomeDir([](const char* n) { return ceruvex::Getenv(n); });
-#else
-  std::string home = ceruvex::Getenv("HOME");
-  if (!home.empty()) return home;
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
-  struct passwd pw {};
-  struct passwd* result = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result != nullptr &&
-      result->pw_dir != nullptr) {
-    return result->pw_dir;
-  }
-  return "";
-#endif
 }
 
 std::string ConfigDir() {

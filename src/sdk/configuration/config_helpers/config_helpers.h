@@ -15,8 +15,9 @@ std::string PluginDir(const std::string& plugin_name);
 std::string CFConfigDir();
 std::string CFConfigFilePath();
 
-// The operating-system user's home directory: on POSIX, HOME, else the
-// password database entry of the current user.
+// The operating-system user's home directory: on Linux, HOME, else the
+// password database entry of the current user; on Windows, the rule below
+// over the process environment.
 std::string UserHomeDir();
 
 // The Windows rule, kept as a pure function over an environment lookup:

@@ -1,9 +1,8 @@
 #include "base/http/abort_wait.h"
 
-#include <poll.h>
+#include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <thread>
 
 #include "base/http/abort.h"
@@ -13,21 +12,22 @@ namespace base::http {
 bool SleepUnlessAborted(std::chrono::milliseconds wait) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + wait;
-  const int wake_fd = AbortWakeFd();
+  const AbortWaitable wake = AbortWaitHandle();
   for (;;) {
     if (AbortRequested()) return false;
     const auto now = Clock::now();
     if (now >= deadline) return true;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    if (wake_fd < 0) {
-      // No wake-up pipe: look at the switch now and then.
+    if (wake == kNoAbortWaitable) {
+      // No event: look at the switch now and then.
       std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(50)));
       continue;
     }
-    struct pollfd p {wake_fd, POLLIN, 0};
-    const auto ms = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
-    // An interrupted poll just goes round again.
-    if (::poll(&p, 1, ms) > 0 && !AbortRequested()) DrainAbortWakeFd();
+    // INFINITE is all ones, so a wait is at most one step below it.
+    const auto ms = static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
+    if (::WaitForSingleObject(reinterpret_cast<HANDLE>(wake), ms) == WAIT_OBJECT_0 && !AbortRequested()) {
+      ResetAbortWaitHandle();
+    }
   }
 }
 

@@ -38,10 +38,10 @@ bool AbortRequested() { return g_abort.load(); }
 
 void ClearAbort() {
   g_abort.store(false);
-  DrainAbortWakeFd();
+  ResetAbortWaitHandle();
 }
 
-int AbortWakeFd() {
+AbortWaitable AbortWaitHandle() {
   static std::once_flag once;
   std::call_once(once, [] {
     int fds[2];
@@ -51,10 +51,11 @@ int AbortWakeFd() {
     // An abort that came before the pipe existed must still wake the first wait.
     if (g_abort.load()) RequestAbort();
   });
-  return g_wake_read.load();
+  const int fd = g_wake_read.load();
+  return fd >= 0 ? AbortWaitable{fd} : kNoAbortWaitable;
 }
 
-void DrainAbortWakeFd() {
+void ResetAbortWaitHandle() {
   const int fd = g_wake_read.load();
   if (fd < 0) return;
   char buf[64];
@@ -63,7 +64,7 @@ void DrainAbortWakeFd() {
 }
 
 bool InstallInterruptAbort() {
-  AbortWakeFd();
+  AbortWaitHandle();
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);

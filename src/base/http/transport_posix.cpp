@@ -56,7 +56,8 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
   if (api.multi_add_handle(multi, easy) != CURLM_OK) {
     return Fail<TransportError>(request, "libcurl could not start the transfer");
   }
-  const int wake_fd = AbortWakeFd();
+  const AbortWaitable wake_handle = AbortWaitHandle();
+  const int wake_fd = wake_handle == kNoAbortWaitable ? -1 : static_cast<int>(wake_handle);
   curl_waitfd wake{wake_fd, CURL_WAIT_POLLIN, 0};
   ErrorPtr stopped;
   for (bool done = false; !done && !stopped;) {
@@ -94,7 +95,7 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
       stopped = Fail<TransportError>(request, "waiting for the connection failed");
       break;
     }
-    if (wake.revents != 0 && !AbortRequested()) DrainAbortWakeFd();
+    if (wake.revents != 0 && !AbortRequested()) ResetAbortWaitHandle();
   }
   // Removing an unfinished transfer closes its connection; a finished one
   // leaves the connection in the cache for the next request.

@@ -1,0 +1,187 @@
+#include "sdk/configuration/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/path.h"
+#include "base/signals_held.h"
+
+namespace sdk::configuration {
+namespace {
+
+// Closes a descriptor on scope exit.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  // Closes now; the error number of a failed close, else 0.
+  int reset() {
+    if (fd_ < 0) return 0;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+base::ErrorPtr Fail(const char* op, const std::string& path, int err) {
+  return base::Make<PathError>(op, path, err);
+}
+
+bool WriteAll(int fd, std::string_view data, int& err) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo the write.
+void SyncDir(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+base::Result<std::string> ReadFile(const std::string& path) {
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const auto not_regular = [&] {
+    return base::Make<RefusedPathError>(path, "read " + path + ": not a regular file");
+  };
+  struct stat st {};
+  if (fd.get() < 0) {
+    const int err = errno;
+    // A socket, or a device without its hardware, cannot be opened at all.
+    if (err != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return not_regular();
+    return Fail("open", path, err);
+  }
+  if (::fstat(fd.get(), &st) != 0) return Fail("stat", path, errno);
+  if (!S_ISREG(st.st_mode)) return not_regular();
+  const auto too_large = [&] {
+    return base::Make<RefusedPathError>(
+        path, "read " + path + ": larger than " + std::to_string(kMaxConfigFileSize >> 20) + " MiB");
+  };
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxConfigFileSize) return too_large();
+  std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail("read", path, errno);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    // Grown since the status was taken.
+    if (out.size() > kMaxConfigFileSize) return too_large();
+  }
+  return out;
+}
+
+base::ErrorPtr MkdirAll(const std::string& dir, mode_t mode) {
+  const std::string clean = base::path::Clean(dir);
+  // Every prefix that ends before a separator, then the whole path.
+  std::vector<std::string> prefixes;
+  for (size_t i = 1; i < clean.size(); ++i) {
+    if (clean[i] == '/') prefixes.push_back(clean.substr(0, i));
+  }
+  prefixes.push_back(clean);
+  for (const auto& p : prefixes) {
+    if (p == "." || p == "..") continue;
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return Fail("mkdir", p, ENOTDIR);
+      continue;
+    }
+    if (::mkdir(p.c_str(), mode) != 0 && errno != EEXIST) return Fail("mkdir", p, errno);
+  }
+  return nullptr;
+}
+
+base::ErrorPtr CheckDirectory(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return Fail("stat", dir, errno);
+  if ((st.st_mode & S_IWOTH) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return base::Make<RefusedPathError>(
+        dir, "directory " + dir + " is writable by every user (mode " + mode + ")");
+  }
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    return base::Make<RefusedPathError>(
+        dir, "directory " + dir + " belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+  }
+  return nullptr;
+}
+
+base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool keep_existing) {
+  const std::string dir = base::path::Dir(path);
+
+  // The path itself, not what a link there points to: the rename below
+  // replaces a link, and a link's target says nothing about the new file.
+  struct stat old {};
+  const bool existed = keep_existing && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // Tightening only: nobody but the owner, and the owner no more than before.
+  const mode_t mode = existed ? (old.st_mode & 0600) : 0600;
+
+  // From the temporary file's creation to the rename, an interruption would
+  // leave the temporary file behind and the old content in place.
+  const base::SignalsHeld held;
+  // Created exclusively (O_CREAT|O_EXCL): a name that already exists, a
+  // planted link included, is never opened. The new file belongs to the
+  // running user.
+  std::string tmp = dir + "/." + base::path::Base(path) + ".tmp-XXXXXX";
+  Fd fd(::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return Fail("write", path, errno);
+
+  auto abandon = [&](const char* op, int err) {
+    fd.reset();
+    ::unlink(tmp.c_str());
+    return Fail(op, path, err);
+  };
+
+  if (::fchmod(fd.get(), mode) != 0) return abandon("chmod", errno);
+  int err = 0;
+  if (!WriteAll(fd.get(), data, err)) return abandon("write", err);
+  if (::fsync(fd.get()) != 0) return abandon("sync", errno);
+  if (const int e = fd.reset(); e != 0) return abandon("close", e);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    return Fail("replace", path, e);
+  }
+  SyncDir(dir);
+  return nullptr;
+}
+
+base::Result<int> OpenForAppending(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail("open", path, errno);
+  return fd;
+}
+
+}  // namespace sdk::configuration

@@ -1,0 +1,293 @@
+#include <windows.h>
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/owner_only_windows.h"
+#include "base/path.h"
+#include "base/signals_held.h"
+#include "base/wide_windows.h"
+#include "sdk/configuration/file_io.h"
+
+namespace sdk::configuration {
+namespace {
+
+// The error numbers PathError reports (and IsPermission tests) for the
+// Win32 errors of file calls.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+base::ErrorPtr Fail(const char* op, const std::string& path, DWORD error) {
+  return base::Make<PathError>(op, path, ErrnoOf(error));
+}
+
+// Closes a handle on scope exit.
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  // Closes now; the Win32 error of a failed close, else 0.
+  DWORD reset() {
+    if (!valid()) return 0;
+    const BOOL ok = ::CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok ? 0 : ::GetLastError();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Rights that let a user put a file into a folder or change who may.
+constexpr ACCESS_MASK kWriteRights =
+    FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+    GENERIC_ALL;
+
+struct WellKnown {
+  WELL_KNOWN_SID_TYPE type;
+  const char* name;
+};
+
+bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) { return ::IsWellKnownSid(sid, type) != FALSE; }
+
+std::string SidText(PSID sid) {
+  LPWSTR text = nullptr;
+  if (!::ConvertSidToStringSidW(sid, &text)) return "unknown";
+  std::string out = base::Narrow(text);
+  ::LocalFree(text);
+  return out;
+}
+
+}  // namespace
+
+base::Result<std::string> ReadFile(const std::string& path) {
+  const std::wstring wide = base::WindowsPath(path);
+  const auto not_regular = [&] {
+    return base::Make<RefusedPathError>(path, "read " + path + ": not a regular file");
+  };
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return not_regular();
+  // Others may go on reading, writing and replacing the file meanwhile, as
+  // on Linux; a link is followed.
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return Fail("open", path, ::GetLastError());
+  // A pipe, a console or a device.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_regular();
+  const auto too_large = [&] {
+    return base::Make<RefusedPathError>(
+        path, "read " + path + ": larger than " + std::to_string(kMaxConfigFileSize >> 20) + " MiB");
+  };
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) return Fail("stat", path, ::GetLastError());
+  if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > kMaxConfigFileSize) return too_large();
+  std::string out;
+  out.reserve(static_cast<size_t>(size.QuadPart));
+  char buf[16384];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buf, sizeof buf, &got, nullptr)) return Fail("read", path, ::GetLastError());
+    if (got == 0) break;
+    out.append(buf, got);
+    if (out.size() > kMaxConfigFileSize) return too_large();
+  }
+  return out;
+}
+
+base::ErrorPtr MkdirAll(const std::string& dir, mode_t /*mode*/) {
+  // Folders get an owner-only list (the form of 0700) when created here.
+  base::OwnerOnlySecurity security;
+  std::vector<std::string> prefixes;
+  // Not the drive ("C:") or the server and share of a UNC path.
+  size_t first = 0;
+  if (dir.size() >= 2 && dir[1] == ':') first = 2;
+  if (dir.size() >= 2 && IsSeparator(dir[0]) && IsSeparator(dir[1])) {
+    int parts = 0;
+    for (first = 2; first < dir.size() && parts < 2; ++first) {
+      if (IsSeparator(dir[first])) ++parts;
+    }
+  }
+  for (size_t i = first + 1; i < dir.size(); ++i) {
+    if (IsSeparator(dir[i]) && !IsSeparator(dir[i - 1])) prefixes.push_back(dir.substr(0, i));
+  }
+  prefixes.push_back(dir);
+  for (const auto& p : prefixes) {
+    const std::wstring wide = base::WindowsPath(p);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return base::Make<PathError>("mkdir", p, ENOTDIR);
+      continue;
+    }
+    if (!::CreateDirectoryW(wide.c_str(), security.attributes()) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+      return Fail("mkdir", p, ::GetLastError());
+    }
+  }
+  return nullptr;
+}
+
+base::ErrorPtr CheckDirectory(const std::string& dir) {
+  const std::wstring wide = base::WindowsPath(dir);
+  if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return Fail("stat", dir, ::GetLastError());
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD rc = ::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT,
+                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                                           &dacl, nullptr, &descriptor);
+  // A file system without access control (FAT) has nothing to check.
+  if (rc != ERROR_SUCCESS) return nullptr;
+  base::ErrorPtr refused;
+  static const WellKnown kEveryone[] = {
+      {WinWorldSid, "Everyone"}, {WinAuthenticatedUserSid, "Authenticated Users"}, {WinBuiltinUsersSid, "Users"}};
+  if (dacl == nullptr) {
+    refused = base::Make<RefusedPathError>(dir, "directory " + dir + " is writable by every user (no access control list)");
+  }
+  for (DWORD i = 0; !refused && dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!::GetAce(dacl, i, &entry)) continue;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & kWriteRights) == 0) continue;
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    for (const auto& group : kEveryone) {
+      if (IsWellKnown(sid, group.type)) {
+        refused = base::Make<RefusedPathError>(
+            dir, "directory " + dir + " is writable by every user (" + group.name + " may write there)");
+        break;
+      }
+    }
+  }
+  if (!refused && owner != nullptr) {
+    const std::vector<std::uint8_t> me = base::CurrentUserSid();
+    const bool mine = !me.empty() && ::EqualSid(owner, const_cast<std::uint8_t*>(me.data()));
+    // As root on Linux: the system and the administrators own folders that
+    // users keep files in.
+    if (!mine && !IsWellKnown(owner, WinLocalSystemSid) && !IsWellKnown(owner, WinBuiltinAdministratorsSid) &&
+        !me.empty()) {
+      refused = base::Make<RefusedPathError>(
+          dir, "directory " + dir + " belongs to another user (" + SidText(owner) + ")");
+    }
+  }
+  ::LocalFree(descriptor);
+  return refused;
+}
+
+base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool /*keep_existing*/) {
+  const std::string dir = base::path::Dir(path);
+  const std::wstring target = base::WindowsPath(path);
+  base::OwnerOnlySecurity security;
+
+  // From the temporary file's creation to the replacement, an interruption
+  // would leave the temporary file behind and the old content in place.
+  const base::SignalsHeld held;
+  // A new name, created exclusively (CREATE_NEW never opens what is there,
+  // a planted link included), owner-only.
+  std::random_device random;
+  std::string tmp;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    tmp = dir + "/." + base::path::Base(path) + ".tmp-" + suffix;
+    created = ::CreateFileW(base::WindowsPath(tmp).c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) error = ::GetLastError();
+  }
+  Handle file(created);
+  if (!file.valid()) return Fail("write", path, error);
+
+  auto abandon = [&](const char* op, DWORD err) {
+    file.reset();
+    ::DeleteFileW(base::WindowsPath(tmp).c_str());
+    return Fail(op, path, err);
+  };
+  size_t done = 0;
+  while (done < data.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file.get(), data.data() + done, chunk, &wrote, nullptr)) return abandon("write", ::GetLastError());
+    done += wrote;
+  }
+  if (!::FlushFileBuffers(file.get())) return abandon("sync", ::GetLastError());
+  if (const DWORD e = file.reset(); e != 0) return abandon("close", e);
+  // Replaces the file, or a link at the path (the link itself, never its
+  // target), and returns once the change is on disk.
+  if (!::MoveFileExW(base::WindowsPath(tmp).c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD e = ::GetLastError();
+    ::DeleteFileW(base::WindowsPath(tmp).c_str());
+    return Fail("replace", path, e);
+  }
+  return nullptr;
+}
+
+base::Result<int> OpenForAppending(const std::string& path) {
+  base::OwnerOnlySecurity security;
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link at the path is opened as itself,
+  // and then refused, instead of followed.
+  HANDLE h = ::CreateFileW(base::WindowsPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, security.attributes(), OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail("open", path, ::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    ::CloseHandle(h);
+    return base::Make<PathError>("open", path, ELOOP);
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_APPEND | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(h);
+    return base::Make<PathError>("open", path, EMFILE);
+  }
+  return fd;
+}
+
+}  // namespace sdk::configuration
