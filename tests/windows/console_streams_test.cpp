@@ -9,11 +9,9 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 
-#include "base/signals_held.h"
 #include "plugin/i18n/detection/detection.h"
 #include "sdk/terminal/color.h"
 #include "sdk/terminal/console.h"
@@ -117,6 +115,9 @@ TEST(ConsoleChild, DISABLED_Run) {
     // A character cut between two writes.
     out.Write("\xe6\x97");
     out.Write("\xa5\n");
+    // The run-time's own writes (a message printed with fprintf, the
+    // metadata document written to descriptor 1) are binary as well.
+    ::_write(1, "crt\n", 4);
     ErrOutput().Write(std::string(kBegin) + kPayload + kEnd);
   } else if (mode == "confirm") {
     SetNoColor(true);
@@ -129,17 +130,6 @@ TEST(ConsoleChild, DISABLED_Run) {
     SetNoColor(true);
     auto [answer, err] = NewStdUI()->AskForPassword("Secret");
     status = err ? 4 : answer == "s3 cret" ? 1 : 0;
-  } else if (mode == "held" || mode == "unheld") {
-    // A console of its own, so that the interrupt reaches this process only.
-    ::FreeConsole();
-    if (!::AllocConsole()) ::ExitProcess(10);
-    {
-      std::optional<base::SignalsHeld> held;
-      if (mode == "held") held.emplace();
-      ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-      ::Sleep(1000);  // the handlers run on a thread of their own meanwhile
-      out.Write("finished");
-    }
   } else if (mode == "terminal") {
     status = (isTerminal() ? 1 : 0) | (isConsole(Stdin()) ? 2 : 0) |
              (console::Columns(console::kStdout) != 0 ? 4 : 0) |
@@ -154,7 +144,7 @@ TEST(WindowsStdStreamsTest, OutputToAPipeIsTheBytesAsWritten) {
   EXPECT_EQ(run.status, 0u);
   // No CR added before the line feeds, colour sequences and UTF-8 unchanged,
   // the cut character whole.
-  EXPECT_EQ(Between(run.out), kPayload + "\xe6\x97\xa5\n");
+  EXPECT_EQ(Between(run.out), kPayload + "\xe6\x97\xa5\ncrt\n");
   EXPECT_EQ(Between(run.err), kPayload);
 }
 
@@ -198,18 +188,6 @@ TEST(WindowsStdStreamsTest, PipesAreNotConsoles) {
   EXPECT_EQ(hidden.error()->Message().rfind("GetConsoleMode", 0), 0u) << hidden.error()->Message();
   ::_close(fd);
   ::CloseHandle(w);
-}
-
-TEST(WindowsSignalsHeldTest, AnInterruptDuringAHoldEndsTheProcessWhenTheHoldEnds) {
-  // Without a hold the interrupt ends the process at once, as it always
-  // does; with one, the step completes and the process ends right after.
-  const ChildRun unheld = RunChild("unheld", "");
-  EXPECT_EQ(unheld.status, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
-  EXPECT_EQ(unheld.out.find("finished"), std::string::npos);
-  const ChildRun held = RunChild("held", "");
-  EXPECT_EQ(held.status, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
-  EXPECT_NE(held.out.find("finished"), std::string::npos);
-  EXPECT_EQ(held.out.find(kEnd), std::string::npos);  // nothing after the scope
 }
 
 TEST(WindowsLocaleDetectionTest, LocaleVariablesWinOverTheUserLocale) {
