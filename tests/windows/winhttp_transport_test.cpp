@@ -145,13 +145,20 @@ TEST_F(WinHttpTransportTest, HowATransferEnds) {
     int abort_after_ms;  // 0 = no abort
     const char* kind;
     double at_most_seconds;
+    std::string detail = {};  // checked when not empty
   };
-  const std::string big = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'a');
+  const std::string declared = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'a');
+  const std::string undeclared = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100000, 'a');
   const Case cases[] = {
       {"abort", WinsockServer::Mode::kSilent, "", {.timeout = std::chrono::seconds(20)}, 300, "aborted", 1.0},
       {"overall time-out", WinsockServer::Mode::kSilent, "", {.timeout = milliseconds(700)}, 0, "timeout", 2.0},
       {"closed before the answer", WinsockServer::Mode::kDrop, "", {}, 0, "closed", 5.0},
-      {"body over the limit", WinsockServer::Mode::kAnswer, big, {.max_response_bytes = 1000}, 0, "too large", 5.0},
+      // Refused on the declared length, in libcurl's words; without one,
+      // once the bytes received pass the limit.
+      {"declared body over the limit", WinsockServer::Mode::kAnswer, declared, {.max_response_bytes = 1000}, 0,
+       "too large", 5.0, "Maximum file size exceeded"},
+      {"undeclared body over the limit", WinsockServer::Mode::kAnswer, undeclared, {.max_response_bytes = 1000}, 0,
+       "too large", 5.0, "response larger than 1000 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +176,9 @@ TEST_F(WinHttpTransportTest, HowATransferEnds) {
     const double took = SecondsSinceStart(start);
     if (trigger.joinable()) trigger.join();
     EXPECT_EQ(ErrorKind(res.error()), c.kind) << MessageOf(res.error());
+    if (!c.detail.empty() && As<TransportError>(res.error()) != nullptr) {
+      EXPECT_EQ(As<TransportError>(res.error())->detail(), c.detail);
+    }
     EXPECT_LT(took, c.at_most_seconds);
     ClearAbort();
   }

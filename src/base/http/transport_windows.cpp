@@ -275,6 +275,11 @@ class Transfer {
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return err;
     call_->answer_started.store(true);
     if (ErrorPtr err = CollectHeaders(collector)) return err;
+    if (request_.method != "HEAD" && DeclaresTooMuch(response)) {
+      // As libcurl with a maximum file size: refused on the declared length,
+      // before any of the body is read.
+      return Fail<ResponseTooLargeError>(request_, "Maximum file size exceeded");
+    }
     if (request_.method != "HEAD") {
       for (;;) {
         if (!::WinHttpReadData(handle_, call_->buffer, sizeof call_->buffer, nullptr)) {
@@ -297,6 +302,15 @@ class Transfer {
   }
 
  private:
+  bool DeclaresTooMuch(const Response& response) const {
+    const auto declared = FindHeader(response.headers, "Content-Length");
+    if (!declared) return false;
+    unsigned long long length = 0;
+    const char* end = declared->data() + declared->size();
+    const auto parsed = std::from_chars(declared->data(), end, length);
+    return parsed.ec == std::errc() && parsed.ptr == end && length > options_.max_response_bytes;
+  }
+
   ErrorPtr TooLarge() const {
     return Fail<ResponseTooLargeError>(request_,
                                        "response larger than " + std::to_string(options_.max_response_bytes) + " bytes");
