@@ -11,13 +11,32 @@
 # Sets OX_EMBEDDED_SOURCES, which the root CMakeLists.txt adds to oxcore.
 
 # The compiler reads catalogues with the program's own reader.
-add_executable(ox_catalogue_compiler
+set(OX_CATALOGUE_COMPILER_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/catalogue_compiler/main.cpp
   ${CMAKE_SOURCE_DIR}/src/sdk/i18n/catalogue_reader.cpp
   ${CMAKE_SOURCE_DIR}/src/sdk/i18n/compiled_catalogue.cpp
   ${CMAKE_SOURCE_DIR}/src/base/utf8.cpp)
-target_include_directories(ox_catalogue_compiler PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ox_catalogue_compiler PRIVATE nlohmann_json::nlohmann_json ox_warnings)
+if(CMAKE_CROSSCOMPILING)
+  # It runs during the build, so a cross-build (Windows) makes it for the
+  # build machine, with the build machine's own C++ compiler and JSON headers.
+  find_program(OX_BUILD_MACHINE_CXX NAMES c++ g++ clang++ REQUIRED)
+  file(GLOB OX_CATALOGUE_COMPILER_HEADERS ${CMAKE_SOURCE_DIR}/src/sdk/i18n/*.h ${CMAKE_SOURCE_DIR}/src/base/*.h)
+  set(OX_CATALOGUE_COMPILER ${CMAKE_BINARY_DIR}/build-machine/ox_catalogue_compiler)
+  add_custom_command(
+    OUTPUT ${OX_CATALOGUE_COMPILER}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/build-machine
+    COMMAND ${OX_BUILD_MACHINE_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src -o ${OX_CATALOGUE_COMPILER}
+            ${OX_CATALOGUE_COMPILER_SOURCES}
+    DEPENDS ${OX_CATALOGUE_COMPILER_SOURCES} ${OX_CATALOGUE_COMPILER_HEADERS}
+    COMMENT "Building the catalogue compiler for the build machine"
+    VERBATIM)
+  add_custom_target(ox_catalogue_compiler DEPENDS ${OX_CATALOGUE_COMPILER})
+else()
+  add_executable(ox_catalogue_compiler ${OX_CATALOGUE_COMPILER_SOURCES})
+  target_include_directories(ox_catalogue_compiler PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(ox_catalogue_compiler PRIVATE nlohmann_json::nlohmann_json ox_warnings)
+  set(OX_CATALOGUE_COMPILER ox_catalogue_compiler)
+endif()
 
 set(OX_EMBED_OUT_DIR ${CMAKE_BINARY_DIR}/generated/resources)
 file(MAKE_DIRECTORY ${OX_EMBED_OUT_DIR})
@@ -30,8 +49,8 @@ function(ox_embed_catalogues module namespace prefix dir)
   set(out ${OX_EMBED_OUT_DIR}/${module}_assets.cpp)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ox_catalogue_compiler ${namespace} ${prefix} ${out} ${files}
-    DEPENDS ${files} ox_catalogue_compiler
+    COMMAND ${OX_CATALOGUE_COMPILER} ${namespace} ${prefix} ${out} ${files}
+    DEPENDS ${files} ${OX_CATALOGUE_COMPILER}
     COMMENT "Compiling the ${module} message catalogues"
     VERBATIM)
   set(OX_EMBEDDED_SOURCES ${OX_EMBEDDED_SOURCES} ${out} PARENT_SCOPE)
