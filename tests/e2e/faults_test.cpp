@@ -136,8 +136,12 @@ TEST_F(Faults, AnswerBrokenOffFailsClearlyAndPrintsNoTable) {
     EXPECT_THAT(r.out, Not(HasSubstr("gw-1"))) << "no partial listing\n" << Describe(r);
     EXPECT_THAT(r.out, Not(HasSubstr("\"id\""))) << "no partial JSON\n" << Describe(r);
   }
+}
 
-  // Dropped once on a kept-alive connection: sent again, the listing is whole.
+// Dropped once on a kept-alive connection: sent again, the listing is whole.
+TEST_F(Faults, AReadDroppedOnceOnAKeptAliveConnectionIsSentAgain) {
+  SeedGateways(5);
+  emu_->SetPageSize(2);
   emu_->ClearRequests();
   emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}});
   const auto r = Run({"gateways"});

@@ -297,18 +297,33 @@ class Transfer {
       }
     }
     if (collector.too_large()) return TooLarge();
+    // A connection that closed before the declared length arrived ends the
+    // read as the end of the body would: the answer is cut short, and is
+    // refused as libcurl refuses it, never handed on as a whole one.
+    if (const auto declared = DeclaredLength(response);
+        request_.method != "HEAD" && declared && response.status_code != 204 && response.status_code != 304 &&
+        !FindHeader(response.headers, "Transfer-Encoding") && body_bytes_ < *declared) {
+      return Fail<TransportError>(request_, "transfer closed with " + std::to_string(*declared - body_bytes_) +
+                                                " bytes remaining to read");
+    }
     response.url = request_.url;
     return response;
   }
 
  private:
-  bool DeclaresTooMuch(const Response& response) const {
+  static std::optional<unsigned long long> DeclaredLength(const Response& response) {
     const auto declared = FindHeader(response.headers, "Content-Length");
-    if (!declared) return false;
+    if (!declared) return std::nullopt;
     unsigned long long length = 0;
     const char* end = declared->data() + declared->size();
     const auto parsed = std::from_chars(declared->data(), end, length);
-    return parsed.ec == std::errc() && parsed.ptr == end && length > options_.max_response_bytes;
+    if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
+    return length;
+  }
+
+  bool DeclaresTooMuch(const Response& response) const {
+    const auto length = DeclaredLength(response);
+    return length && *length > options_.max_response_bytes;
   }
 
   ErrorPtr TooLarge() const {
