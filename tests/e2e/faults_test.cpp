@@ -108,12 +108,6 @@ TEST_F(Faults, AnswerBrokenOffFailsClearlyAndPrintsNoTable) {
       {"second page cut mid-body",
        {"gateways"},
        {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"bytes", 60}, {"skip", 1}}},
-      // A read whose connection closes before any answer is sent again (by
-      // the transport once on a kept-alive connection, and by the client up
-      // to three attempts); one that never gets an answer fails.
-      {"third page dropped every time without a byte",
-       {"gateways"},
-       {{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}, {"count", 0}}},
       {"second page cut, JSON output",
        {"gateways", "--output", "json"},
        {{"path", "/v1/ostrel_gateways"}, {"kind", "cut"}, {"skip", 1}}},
@@ -138,10 +132,19 @@ TEST_F(Faults, AnswerBrokenOffFailsClearlyAndPrintsNoTable) {
   }
 }
 
-// Dropped once on a kept-alive connection: sent again, the listing is whole.
-TEST_F(Faults, AReadDroppedOnceOnAKeptAliveConnectionIsSentAgain) {
+// A read whose connection closes before any answer is sent again (by the
+// transport once on a kept-alive connection, and by the client up to three
+// attempts); one that never gets an answer fails, one dropped once is whole.
+TEST_F(Faults, AReadDroppedWithoutAByteIsSentAgainAndFailsOnlyWhenNeverAnswered) {
   SeedGateways(5);
   emu_->SetPageSize(2);
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}, {"count", 0}});
+  const auto never = Run({"gateways"});
+  emu_->ClearFaults();
+  EXPECT_EQ(never.exit_status, 1) << Describe(never);
+  EXPECT_THAT(never.out, HasSubstr("Empty reply from server")) << Describe(never);
+  EXPECT_THAT(never.out, Not(HasSubstr("gw-1"))) << "no partial listing\n" << Describe(never);
+
   emu_->ClearRequests();
   emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "drop"}, {"skip", 2}});
   const auto r = Run({"gateways"});
