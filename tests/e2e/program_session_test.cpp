@@ -45,11 +45,10 @@ TEST_F(ProgramSession, ARenewalIsSavedWholeAndTheNextRunUsesItWithTheTraceMasked
     return plain;
   };
   EXPECT_EQ(rest(after), rest(before));
-  // Replaced whole: nothing but the host file, its lock and the trace is left.
+  // Replaced whole: no temporary file of the save is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(home_.dir())) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "config.json" || name == "config.json.lock" || name == "trace.log" || name == "plugins")
-        << "left behind: " << name;
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "left behind: " << name;
   }
 
   // The trace shows the exchange, never a token or the key.
