@@ -5,7 +5,7 @@
 namespace base {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacementCodePoint = 0xFFFD;
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -68,7 +68,7 @@ std::u16string Utf8ToUtf16::Convert(std::string_view piece) {
       held_.assign(s.substr(i));
       break;
     } else {
-      out += static_cast<char16_t>(kReplacement);
+      out += static_cast<char16_t>(kReplacementCodePoint);
       ++i;
     }
   }
@@ -76,7 +76,7 @@ std::u16string Utf8ToUtf16::Convert(std::string_view piece) {
 }
 
 std::u16string Utf8ToUtf16::Finish() {
-  std::u16string out(held_.size(), static_cast<char16_t>(kReplacement));
+  std::u16string out(held_.size(), static_cast<char16_t>(kReplacementCodePoint));
   held_.clear();
   return out;
 }
@@ -92,12 +92,12 @@ std::string Utf16ToUtf8::Convert(std::u16string_view piece) {
         AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (u - 0xDC00));
         continue;
       }
-      AppendUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacementCodePoint);
     }
     if (u >= 0xD800 && u <= 0xDBFF) {
       high_ = u;
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacementCodePoint);
     } else {
       AppendUtf8(out, u);
     }
@@ -107,7 +107,7 @@ std::string Utf16ToUtf8::Convert(std::u16string_view piece) {
 
 std::string Utf16ToUtf8::Finish() {
   std::string out;
-  if (high_ != 0) AppendUtf8(out, kReplacement);
+  if (high_ != 0) AppendUtf8(out, kReplacementCodePoint);
   high_ = 0;
   return out;
 }
