@@ -13,6 +13,13 @@ std::string DialTipError::Message() const {
       base::MessageOf(cause_));
 }
 
+std::string OutcomeUnknownError::Message() const {
+  return base::Sprintf(
+      "The outcome is unknown: the connection closed after the request was sent and before any answer came, so the "
+      "service may have carried it out. Check with the matching list or show command before trying again.\n%s",
+      base::MessageOf(cause_));
+}
+
 base::ErrorPtr WrapNetworkErrors(const std::string& host, const base::ErrorPtr& err) {
   if (!err) return nullptr;
   // Only the transport's errors name a request and carry a cause.
@@ -23,6 +30,10 @@ base::ErrorPtr WrapNetworkErrors(const std::string& host, const base::ErrorPtr& 
   }
   if (base::Is<base::http::CertificateError>(err)) return base::Make<InvalidSSLCert>(host, "");
   if (base::Is<base::http::DialError>(err)) return base::Make<DialTipError>(err);
+  if (const auto* closed = base::As<base::http::ConnectionClosedError>(err);
+      closed != nullptr && closed->request_sent() && !base::http::IsRead(closed->method())) {
+    return base::Make<OutcomeUnknownError>(err);
+  }
   return err;
 }
 

@@ -111,6 +111,38 @@ TEST(WinHttpFailure, Kinds) {
   }
 }
 
+TEST(WinHttpFailure, AClosedConnectionSaysWhetherTheRequestHadGoneOut) {
+  struct Case {
+    const char* name;
+    unsigned long error;
+    bool connected;  // WinHTTP reports no connecting for a pooled connection
+    bool request_sent;
+    const char* kind;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"reset before sending", ERROR_WINHTTP_CONNECTION_ERROR, true, false, "closed", false},
+      {"reset after sending", ERROR_WINHTTP_CONNECTION_ERROR, true, true, "closed", true},
+      {"empty reply on a pooled connection", ERROR_WINHTTP_INVALID_SERVER_RESPONSE, false, true, "closed", true},
+      {"reset on a pooled connection after sending", ERROR_WINHTTP_CONNECTION_ERROR, false, true, "closed", true},
+      {"nothing connected, nothing sent", ERROR_WINHTTP_CONNECTION_ERROR, false, false, "dial", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinHttpFailure f = Base(c.error);
+    f.method = "POST";
+    f.connected = c.connected;
+    f.request_sent = c.request_sent;
+    const ErrorPtr err = ClassifyWinHttpFailure(f);
+    EXPECT_EQ(KindName(err), c.kind) << MessageOf(err);
+    if (const auto* closed = As<ConnectionClosedError>(err)) {
+      EXPECT_EQ(closed->request_sent(), c.sent);
+      EXPECT_EQ(closed->detail(), "Empty reply from server");
+      EXPECT_EQ(closed->method(), "POST");
+    }
+  }
+}
+
 TEST(WinHttpFailure, TextsInLibcurlsWords) {
   struct Case {
     const char* name;

@@ -18,6 +18,7 @@ struct CurlFailure {
                                    // it was the connect time-out rather than the overall one
   std::string detail;            // libcurl's error buffer, or its text for the code
   bool answer_started = false;   // some byte of the response had arrived
+  bool request_sent = false;     // some byte of the request had gone out
 };
 
 ErrorPtr ClassifyCurlFailure(const CurlFailure& failure);

@@ -64,7 +64,7 @@ ErrorPtr ClassifyCurlFailure(const CurlFailure& f) {
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-      if (!f.answer_started) return Make<ConnectionClosedError>(f.method, f.url, f.detail, f.code);
+      if (!f.answer_started) return Make<ConnectionClosedError>(f.method, f.url, f.detail, f.code, f.request_sent);
       return Make<TransportError>(f.method, f.url, f.detail, f.code);
     case CURLE_FILESIZE_EXCEEDED:
       return Make<ResponseTooLargeError>(f.method, f.url, f.detail, f.code);

@@ -16,7 +16,10 @@
 //   ConnectionClosedError  the connection was closed or reset before any byte of
 //                          the answer arrived (an empty reply, a reset while
 //                          sending or waiting); the server may never have seen
-//                          the request, or saw it and could not answer
+//                          the request, or saw it and could not answer.
+//                          request_sent() tells whether any of the request
+//                          had gone out: if so, the server may have carried
+//                          it out
 //   LibraryError           libcurl could not be loaded or initialised (on Windows:
 //                          no WinHTTP session could be opened)
 //
@@ -75,7 +78,13 @@ class ResponseTooLargeError : public TransportError {
 };
 
 class ConnectionClosedError : public TransportError {
-  using TransportError::TransportError;
+ public:
+  ConnectionClosedError(std::string method, std::string url, std::string detail, int code, bool request_sent)
+      : TransportError(std::move(method), std::move(url), std::move(detail), code), request_sent_(request_sent) {}
+  bool request_sent() const { return request_sent_; }
+
+ private:
+  bool request_sent_;
 };
 
 class LibraryError : public TransportError {

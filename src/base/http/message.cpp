@@ -6,6 +6,8 @@ namespace base::http {
 
 bool SameHeaderName(std::string_view a, std::string_view b) { return AsciiEqualFold(a, b); }
 
+bool IsRead(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name) {
   for (const auto& h : headers) {
     if (SameHeaderName(h.name, name)) return h.value;

@@ -33,6 +33,11 @@ struct Request {
   std::string body; // sent as is; empty = no body (POST, PUT and PATCH still send Content-Length: 0)
 };
 
+// A read: GET or HEAD, which change nothing at the server and so may be sent
+// again. Every other method is a write, which the transport sends on a
+// connection of its own, never silently a second time (transport.h).
+bool IsRead(std::string_view method);
+
 struct Response {
   int status_code = 0;
   std::string reason;  // reason phrase of the status line, may be empty

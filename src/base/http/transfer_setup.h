@@ -19,6 +19,8 @@ struct HandshakeWatch {
   bool started = false;
   std::chrono::steady_clock::time_point started_at;
   bool ready = false;
+  // Some of the request's header went out (the debug callback sees it sent).
+  bool request_sent = false;
 };
 
 // Lives on the stack for the duration of one transfer; libcurl holds

@@ -21,6 +21,7 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* user) {
     w->started = true;
     w->started_at = std::chrono::steady_clock::now();
   }
+  if (type == CURLINFO_HEADER_OUT) w->request_sent = true;
   return 0;
 }
 
@@ -105,6 +106,10 @@ CURLcode SetUpTransfer(const CurlApi& api, CURL* easy, const Request& request, c
   set.Long(CURLOPT_PATH_AS_IS, 1L);  // the path goes out as given, "." and ".." included
   set.Long(CURLOPT_NOSIGNAL, 1L);
   set.Long(CURLOPT_FOLLOWLOCATION, 0L);
+  // libcurl sends a request again by itself when a reused connection closes
+  // before any answer; for a write the server may already have carried out,
+  // that would be a second write. A new connection is never retried so.
+  if (!IsRead(request.method)) set.Long(CURLOPT_FRESH_CONNECT, 1L);
   // No CURLOPT_ACCEPT_ENCODING, so no compression is asked for; and what a
   // server compresses anyway is passed on undecoded.
   set.Long(CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -126,8 +131,8 @@ CURLcode SetUpTransfer(const CurlApi& api, CURL* easy, const Request& request, c
   set.Ptr(CURLOPT_HEADERDATA, &state.collector);
   set.Callback(CURLOPT_WRITEFUNCTION, OnWrite);
   set.Ptr(CURLOPT_WRITEDATA, &state.collector);
-  // Verbose only so that TLS records reach OnDebug, which keeps nothing else;
-  // with a debug callback set libcurl prints nothing.
+  // Verbose only so that TLS records and the request's header reach OnDebug,
+  // which keeps nothing else; with a debug callback set libcurl prints nothing.
   set.Long(CURLOPT_VERBOSE, 1L);
   set.Callback(CURLOPT_DEBUGFUNCTION, OnDebug);
   set.Ptr(CURLOPT_DEBUGDATA, &state.watch);

@@ -21,8 +21,13 @@
 // CONNECT tunnel. proxy_environment.h spells these rules out; the Windows
 // transport applies them itself for each request.
 //
-// Connections are kept open and reused by the requests of one Transport
-// (for example the pages of a listing and the retry after a token renewal).
+// Connections are kept open and reused by the reads of one Transport (for
+// example the pages of a listing). A write (any method but GET and HEAD)
+// always goes out on a new connection: an HTTP library sends a request again
+// on its own when a reused connection turns out dead before any answer, and
+// a write the server carried out before the connection died must not be
+// carried out twice. A write whose connection closes after the request left
+// and before any answer is a ConnectionClosedError with request_sent().
 // A Transport is used by one thread at a time; separate Transports may run in
 // parallel. Creating one costs nothing: libcurl is loaded on the first
 // RoundTrip (curl_library.h; on Windows the WinHTTP session is opened then,

@@ -123,6 +123,7 @@ ErrorPtr FailureOf(const CurlApi& api, CURL* easy, const Request& request, const
   // Whatever libcurl counted of the answer, or a status line it handed over.
   f.answer_started = InfoLong(api, easy, CURLINFO_HEADER_SIZE) > 0 ||
                      InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T) > 0 || response.status_code != 0;
+  f.request_sent = state.watch.request_sent;
   f.detail = state.error_buffer[0] != '\0' ? std::string(state.error_buffer) : std::string(api.easy_strerror(result));
   return ClassifyCurlFailure(f);
 }

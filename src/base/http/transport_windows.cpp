@@ -24,6 +24,8 @@
 //   authorities. (The program itself never sets it; only the Linux tests of
 //   the transport do.)
 // - WinHTTP adds "Connection: Keep-Alive" to every request.
+// - A write's new connection comes with a new session (WinHTTP pools
+//   connections per session).
 // - TCP keep-alive probes follow the system's settings (WinHTTP offers no
 //   per-connection option on the Windows versions supported).
 // - Only http proxies are supported (no socks or https proxy); another
@@ -162,6 +164,7 @@ struct Call {
   std::atomic<bool> connected{false};
   std::atomic<long long> connected_at_ms{0};  // since the start
   std::atomic<bool> sending{false};           // every handshake done, the request going out
+  std::atomic<bool> request_sent{false};      // some of the request was written to the connection
   std::atomic<bool> answer_started{false};
   std::atomic<unsigned long> secure_flags{0};
   Clock::time_point start;
@@ -192,6 +195,9 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
       return;
     case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
       call->sending.store(true);
+      return;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_SENT:
+      call->request_sent.store(true);
       return;
     case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
       if (info != nullptr && info_length >= sizeof(DWORD) && *static_cast<DWORD*>(info) > 0) {
@@ -271,6 +277,7 @@ class Transfer {
       return Failure(::GetLastError());
     }
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return err;
+    call_->request_sent.store(true);
     if (!::WinHttpReceiveResponse(handle_, nullptr)) return Failure(::GetLastError());
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return err;
     call_->answer_started.store(true);
@@ -425,6 +432,7 @@ class Transfer {
     f.port = proxy_ ? proxy_->port : target_.port;
     f.connected = call_->connected.load();
     f.answer_started = call_->answer_started.load();
+    f.request_sent = call_->request_sent.load();
     f.elapsed_ms = MillisSince(call_->start);
     f.bytes_received = body_bytes_;
     if (error == ERROR_WINHTTP_SECURE_FAILURE_PROXY) f.error = ERROR_WINHTTP_SECURE_FAILURE;
@@ -488,6 +496,10 @@ Result<Response> Transport::RoundTrip(const Request& request) {
   // The proxy is the session's: WinHTTP (Wine's at least) takes a named proxy
   // only from the session, not from a request handle. A Transport keeps the
   // session of its last proxy choice, which normally never changes.
+  // A write goes out on a new connection, never on a pooled one that WinHTTP
+  // might find dead and send the request down again (transport.h). The pool
+  // is the session's, so a write starts a new session.
+  if (handles_ && !IsRead(request.method)) handles_.reset();
   const std::wstring proxy_server =
       proxy ? Widen(proxy->host.find(':') != std::string::npos ? "[" + proxy->host + "]" : proxy->host) + L":" +
                   std::to_wstring(proxy->port)

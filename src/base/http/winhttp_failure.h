@@ -22,6 +22,7 @@ struct WinHttpFailure {
   bool via_proxy = false;
   bool connected = false;          // a TCP connection (to the server or the proxy) stood
   bool answer_started = false;     // some byte of the response had arrived
+  bool request_sent = false;       // the request had gone out (its send completed)
   long long elapsed_ms = 0;        // since the transfer started
   std::size_t bytes_received = 0;  // of the body
 };

@@ -98,9 +98,14 @@ ErrorPtr ClassifyWinHttpFailure(const WinHttpFailure& f) {
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
       // Closed or reset before the answer began: "Empty reply from server"
       // or a reset while the request went out or the answer was awaited.
-      // Once part of the answer came, it is the answer that broke off.
-      if (!f.connected) return Fail<DialError>(f, CouldNotConnect(f, "Couldn't connect to server"));
-      if (!f.answer_started) return Fail<ConnectionClosedError>(f, "Empty reply from server");
+      // Once part of the answer came, it is the answer that broke off. A
+      // request that went out had a connection, whether or not WinHTTP
+      // reported connecting (it does not for a pooled one).
+      if (!f.connected && !f.request_sent) return Fail<DialError>(f, CouldNotConnect(f, "Couldn't connect to server"));
+      if (!f.answer_started) {
+        return Make<ConnectionClosedError>(f.method, f.url, "Empty reply from server", static_cast<int>(f.error),
+                                           f.request_sent);
+      }
       return Fail<TransportError>(f, "Recv failure: Connection was reset");
     case ERROR_WINHTTP_OPERATION_CANCELLED:
       return Fail<AbortedError>(f, "request aborted");

@@ -167,6 +167,19 @@ TEST(WrapNetworkErrors, ByTheTransportErrorKind) {
        "correctly set. Else, check your network connection.\nGET \"https://127.0.0.1:8443/v1/x\": Connection refused"},
       {"timeout", base::Make<TimeoutError>("GET", url, "Operation timed out", 28), ""},
       {"other transport failure", base::Make<TransportError>("GET", url, "Empty reply from server", 52), ""},
+      // A lost answer: only a write that went out may have been carried out.
+      {"write sent, answer lost", base::Make<ConnectionClosedError>("POST", url, "Empty reply from server", 52, true),
+       "The outcome is unknown: the connection closed after the request was sent and before any answer came, so the "
+       "service may have carried it out. Check with the matching list or show command before trying again.\n"
+       "POST \"https://127.0.0.1:8443/v1/x\": Empty reply from server"},
+      {"delete sent, answer lost",
+       base::Make<ConnectionClosedError>("DELETE", url, "Connection reset by peer", 56, true),
+       "The outcome is unknown: the connection closed after the request was sent and before any answer came, so the "
+       "service may have carried it out. Check with the matching list or show command before trying again.\n"
+       "DELETE \"https://127.0.0.1:8443/v1/x\": Connection reset by peer"},
+      {"write never sent", base::Make<ConnectionClosedError>("POST", url, "Send failure", 55, false), ""},
+      {"read sent, answer lost", base::Make<ConnectionClosedError>("GET", url, "Empty reply from server", 52, true),
+       ""},
       {"not a transport error", base::MakeError("dial tcp: refused"), ""},
   };
   for (const auto& c : cases) {

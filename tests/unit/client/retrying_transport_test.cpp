@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 const base::http::Request kRead{"GET", "https://svc.example/v1/ostrel_gateways?version=2020-03-31", {}, ""};
 
 base::ErrorPtr Closed() {
-  return base::Make<base::http::ConnectionClosedError>("GET", kRead.url, "Empty reply from server", 52);
+  return base::Make<base::http::ConnectionClosedError>("GET", kRead.url, "Empty reply from server", 52, true);
 }
 
 // The transport under test over a scripted inner one; waits recorded.

@@ -58,5 +58,17 @@ TEST(ClassifyCurlFailure, ByCodeAndVerificationResult) {
   }
 }
 
+TEST(ClassifyCurlFailure, AClosedConnectionSaysWhetherTheRequestHadGoneOut) {
+  for (const int code : {CURLE_GOT_NOTHING, CURLE_SEND_ERROR, CURLE_RECV_ERROR}) {
+    for (const bool sent : {false, true}) {
+      SCOPED_TRACE("code " + std::to_string(code) + (sent ? ", request sent" : ", nothing sent"));
+      CurlFailure f{"POST", "https://host/x", code, 0, false, "libcurl says why", false, sent};
+      const auto* closed = As<ConnectionClosedError>(ClassifyCurlFailure(f));
+      ASSERT_NE(closed, nullptr);
+      EXPECT_EQ(closed->request_sent(), sent);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace base::http

@@ -333,19 +333,49 @@ TEST_F(TransportTest, HeaderValueErrorDoesNotRepeatTheValue) {
 
 // --- connections ---------------------------------------------------------
 
-TEST_F(TransportTest, OneTransportReusesOneConnection) {
+TEST_F(TransportTest, ReadsShareOneConnectionAndEveryWriteHasANewOne) {
   LoopbackServer server(OkAnswer);
   Transport transport;
-  for (int i = 0; i < 3; ++i) {
-    auto res = transport.RoundTrip({i == 1 ? "POST" : "GET", server.BaseURL() + "/page/" + std::to_string(i), {},
-                                    i == 1 ? "{}" : ""});
-    ASSERT_TRUE(res.ok()) << MessageOf(res.error());
+  const char* const methods[] = {"GET", "GET", "POST", "PATCH", "PUT", "DELETE", "GET"};
+  for (const char* method : methods) {
+    const bool read = std::string(method) == "GET";
+    auto res = transport.RoundTrip({method, server.BaseURL() + "/x", {}, read ? "" : "{}"});
+    ASSERT_TRUE(res.ok()) << method << ": " << MessageOf(res.error());
   }
-  EXPECT_EQ(server.connections(), 1);
+  const auto got = server.requests();
+  ASSERT_EQ(got.size(), std::size(methods));
+  EXPECT_EQ(got[0].connection, 1);
+  EXPECT_EQ(got[1].connection, 1) << "a read reuses the connection";
+  // Each write on a connection no request before it had used.
+  for (size_t i = 2; i < 6; ++i) {
+    SCOPED_TRACE(got[i].method);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(got[i].connection, got[j].connection);
+  }
+  EXPECT_LE(got[6].connection, 5) << "the read after the writes takes a connection that stands";
+  EXPECT_EQ(server.connections(), 5);
   // A second transport has its own connection: the count above is real.
   Transport other;
   ASSERT_TRUE(other.RoundTrip({"GET", server.BaseURL() + "/", {}, ""}).ok());
-  EXPECT_EQ(server.connections(), 2);
+  EXPECT_EQ(server.connections(), 6);
+}
+
+TEST_F(TransportTest, WriteWhoseAnswerIsLostIsSentOnceAndSaysTheRequestWentOut) {
+  // The service carries each request out; the writes' answers never come.
+  LoopbackServer server([](const ReceivedRequest& r) { return r.method == "GET" ? OkAnswer(r) : std::string(); });
+  Transport transport;
+  for (const char* method : {"POST", "PATCH", "DELETE"}) {
+    SCOPED_TRACE(method);
+    // A read first leaves a kept-alive connection, as a listing or the
+    // refused first try of a renewal does.
+    ASSERT_TRUE(transport.RoundTrip({"GET", server.BaseURL() + "/read", {}, ""}).ok());
+    const size_t before = server.requests().size();
+    auto res = transport.RoundTrip({method, server.BaseURL() + "/write", {}, "{}"});
+    ASSERT_FALSE(res.ok());
+    const auto* closed = As<ConnectionClosedError>(res.error());
+    ASSERT_NE(closed, nullptr) << MessageOf(res.error());
+    EXPECT_TRUE(closed->request_sent());
+    EXPECT_EQ(server.requests().size(), before + 1) << "the write reached the server exactly once";
+  }
 }
 
 TEST_F(TransportTest, ConnectionClosedByTheServerIsReplaced) {

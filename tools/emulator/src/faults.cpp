@@ -14,6 +14,7 @@ const char* KindName(FaultKind kind) {
     case FaultKind::kStatus: return "status";
     case FaultKind::kDelay: return "delay";
     case FaultKind::kDrop: return "drop";
+    case FaultKind::kLose: return "lose";
     case FaultKind::kStall: return "stall";
     case FaultKind::kCut: return "cut";
     case FaultKind::kLarge: return "large";
@@ -97,6 +98,8 @@ std::variant<Fault, std::string> ParseFault(const nlohmann::json& doc) {
       f.kind = FaultKind::kDelay;
     } else if (kind == "drop") {
       f.kind = FaultKind::kDrop;
+    } else if (kind == "lose") {
+      f.kind = FaultKind::kLose;
     } else if (kind == "stall") {
       f.kind = FaultKind::kStall;
     } else if (kind == "cut") {
@@ -105,7 +108,7 @@ std::variant<Fault, std::string> ParseFault(const nlohmann::json& doc) {
       f.kind = FaultKind::kLarge;
       f.status = 200;
     } else {
-      return "unknown kind \"" + kind + "\" (status, delay, drop, stall, cut, large)";
+      return "unknown kind \"" + kind + "\" (status, delay, drop, lose, stall, cut, large)";
     }
     if (doc.contains("status")) f.status = doc.at("status").get<int>();
     if (auto error = ParseSizes(doc, &f)) return *error;

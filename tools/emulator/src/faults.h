@@ -18,6 +18,7 @@ enum class FaultKind {
   kStatus,  // answer with a status and a chosen body instead of the real answer
   kDelay,   // wait, then answer as usual
   kDrop,    // close the connection without answering
+  kLose,    // carry the request out as usual, then close without answering
   kStall,   // read the request and never answer (until released)
   kCut,     // the usual answer's status and headers, part of its body, then close
   kLarge,   // a JSON body of a chosen size, streamed

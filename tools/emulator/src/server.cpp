@@ -223,6 +223,7 @@ void Server::Handle(const httplib::Request& req, httplib::Response& res) {
         return ApplyLarge(fault->status, fault->size, res);
       case FaultKind::kDelay:
       case FaultKind::kCut:
+      case FaultKind::kLose:
         break;
     }
   }
@@ -233,6 +234,8 @@ void Server::Handle(const httplib::Request& req, httplib::Response& res) {
     answer = request.path.rfind("/identity/", 0) == 0 ? HandleToken(state_, request) : HandleService(state_, request);
   }
   if (fault && fault->kind == FaultKind::kCut) return ApplyCut(answer, fault->bytes, res);
+  // The request took effect; its answer never leaves.
+  if (fault && fault->kind == FaultKind::kLose) return Drop(req, res);
   Apply(answer, res);
 }
 

@@ -1,5 +1,5 @@
 // Faults queued through the control API: each kind (status with each body,
-// delay, drop, stall), how faults match requests and how often they apply.
+// delay, drop, lose, stall), how faults match requests and how often they apply.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,6 +102,17 @@ TEST_F(Faults, DropClosesTheConnectionWithoutAnAnswer) {
   EXPECT_EQ(r.exit_status, 52) << r.err;
   EXPECT_NE(r.err.find("Empty reply from server"), std::string::npos) << r.err;
   EXPECT_EQ(List().status, 200) << "the server goes on serving";
+}
+
+TEST_F(Faults, LoseCarriesTheWriteOutAndClosesWithoutAnAnswer) {
+  emu_.QueueFault({{"kind", "lose"}, {"method", "POST"}, {"path", "/v1/ostrel_gateways"}});
+  const auto lost = Api(emu_, token_, "POST", "/v1/ostrel_gateways", R"({"name":"gw","location":"us-south"})");
+  EXPECT_EQ(lost.status, 0);
+  EXPECT_FALSE(lost.error.empty());
+  // The gateway exists all the same: a second create of the name is refused.
+  const auto again = Api(emu_, token_, "POST", "/v1/ostrel_gateways", R"({"name":"gw","location":"us-south"})");
+  EXPECT_EQ(again.status, 409) << again.body;
+  EXPECT_EQ(emu_.State()["gateways"].size(), 1u);
 }
 
 TEST_F(Faults, StallHoldsTheRequestUntilReleased) {
