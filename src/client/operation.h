@@ -43,13 +43,35 @@ class StatusErrorOf : public StatusError {
   StatusErrorOf() : StatusError(Status) {}
 };
 
+// A body that is not JSON at all (a wrong endpoint's HTML page, a proxy's
+// text): the decoder's error, then what came back instead, without a byte
+// of the body: "… (the service answered 404 with text/html)".
+class NotJSONAnswerError : public base::Error {
+ public:
+  NotJSONAnswerError(base::ErrorPtr cause, int status, std::optional<std::string> content_type)
+      : cause_(std::move(cause)), status_(status), content_type_(std::move(content_type)) {}
+  std::string Message() const override;
+  const base::ErrorPtr& Cause() const { return cause_; }
+
+ private:
+  base::ErrorPtr cause_;
+  int status_;
+  // The media type as received; empty when it cannot be shown, none when absent.
+  std::optional<std::string> content_type_;
+};
+
+// The decoder's error err for response's body; a NotJSONAnswerError when
+// the body is not JSON.
+base::ErrorPtr DecodeFailure(const base::http::Response& response, base::ErrorPtr err);
+
 // Decodes a success body into payload; an empty body leaves the payload
-// empty. The decoder's error is returned on failure.
+// empty. The decoder's error is returned on failure (DecodeFailure).
 template <class P>
 base::ErrorPtr DecodePayload(const base::http::Response& response, P& payload) {
   payload = P{};
   if (response.body.empty()) return nullptr;
-  return payload.UnmarshalBinary(response.body);
+  if (base::ErrorPtr err = payload.UnmarshalBinary(response.body)) return DecodeFailure(response, std::move(err));
+  return nullptr;
 }
 
 // A success status with a body: the result record R (a struct with a

@@ -28,6 +28,12 @@ std::shared_ptr<base::http::RoundTripper> newHTTPClient(sdk::plugin::PluginConte
                       "are made.",
                       *attempts.ignored, attempts.attempts));
   }
+  if (const auto idle = sdk::http::idleTimeoutSetting(); idle.ignored) {
+    sdk::trace::Logger()->Println(
+        base::Sprintf("SKYLOOM_OX_IDLE_TIMEOUT=%q ignored: a whole number of seconds is expected (0: no limit); "
+                      "the limit is %d s.",
+                      *idle.ignored, static_cast<int>(idle.limit.count())));
+  }
   RetryPolicy policy;
   policy.max_attempts = attempts.attempts;
   return std::make_shared<RetryingTransport>(std::move(traced), policy);

@@ -1,7 +1,7 @@
 // The host configuration file as the real ox-cli meets it when it cannot be
-// read for lack of permission: the configuration error ends the run before
-// any command, and the file is neither rewritten nor copied. The metadata
-// request does not need the file and still answers.
+// read for lack of permission: the configuration error ends the run of any
+// command, and the file is neither rewritten nor copied. The metadata
+// request, help and the version do not need the file and still answer.
 //
 // The suite runs as root here, and root reads any file; the runs that must
 // meet the permission bits therefore run as the user nobody.
@@ -72,22 +72,26 @@ TEST_F(UnreadableHostFile, EndsTheRunWithTheConfigurationErrorAndLeavesTheFileAl
   struct Case {
     std::vector<std::string> args;
     int status;
-    bool metadata;  // standard output holds the metadata document
+    std::string out_start;  // empty: nothing on standard output
     std::string err;
   };
+  // The commands need the login, which the file holds; help, the version
+  // and the metadata do not need the file at all.
   const Case cases[] = {
-      {{"gateways"}, 2, false, error},
-      {{"help"}, 2, false, error},
-      {{}, 2, false, error},
-      {{"SendMetadata"}, 0, true, ""},
+      {{"gateways"}, 2, "", error},
+      {{"help"}, 2, "", error},
+      {{}, 0, "NAME:\n", ""},
+      {{"gateways", "-h"}, 0, "NAME:\n", ""},
+      {{"--version"}, 0, "skyloom ox version 0.3.0\n", ""},
+      {{"SendMetadata"}, 0, "{\"Name\":\"ox-cli\",", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const auto r = Run(c.args);
     EXPECT_EQ(r.exit_status, c.status) << r.out << r.err;
     EXPECT_EQ(r.err, c.err);
-    if (c.metadata) {
-      EXPECT_EQ(r.out.rfind("{\"Name\":\"ox-cli\",", 0), 0u) << r.out;
+    if (!c.out_start.empty()) {
+      EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
     } else {
       EXPECT_EQ(r.out, "");
     }

@@ -1,5 +1,6 @@
 #include "base/cli/app.h"
 
+#include "base/cli/nearest_name.h"
 #include "base/tab_align.h"
 
 namespace base::cli {
@@ -119,18 +120,38 @@ ErrorPtr App::Run(const std::vector<std::string>& arguments) {
   if (const Command* c = FindCommand(positional.front())) {
     return RunCommand(*c, std::vector<std::string>(positional.begin() + 1, positional.end()));
   }
-  return HandleExit(ShowCommandHelp(positional.front()));
+  ErrorPtr unknown = HandleExit(ShowCommandHelp(positional.front()));
+  std::vector<std::string> names;
+  for (const auto& c : Commands) {
+    names.push_back(c.Name);
+    names.insert(names.end(), c.Aliases.begin(), c.Aliases.end());
+  }
+  WriteHint(positional.front(), names, false);
+  return unknown;
+}
+
+void App::WriteHint(const std::string& given, const std::vector<std::string>& names, bool flags) const {
+  if (!Hint || !ErrWriter) return;
+  auto nearest = NearestName(given, names);
+  if (!nearest) return;
+  const std::string dashes = !flags ? "" : nearest->size() > 1 ? "--" : "-";
+  ErrWriter(Hint(dashes + *nearest) + "\n");
 }
 
 ErrorPtr App::RunCommand(const Command& command, const std::vector<std::string>& args) {
   std::vector<Flag> flags = command.Flags;
   flags.push_back(BoolFlag("help, h", "show help"));
+  std::vector<std::string> flag_names;
+  for (const auto& f : flags) {
+    for (auto& n : f.Names()) flag_names.push_back(std::move(n));
+  }
   FlagSet set(std::move(flags));
   ErrorPtr parse_error = set.Parse(ReorderArgs(args));
   Context ctx(*this, command, std::move(set));
   if (parse_error) {
     Writer("Incorrect Usage: " + parse_error->Message() + "\n\n");
     ShowCommandHelp(command.Name);
+    if (const auto* unknown = As<UnknownFlagError>(parse_error)) WriteHint(unknown->name(), flag_names, true);
     return parse_error;
   }
   if (ctx.Bool("help")) return ShowCommandHelp(command.Name);

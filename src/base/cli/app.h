@@ -65,6 +65,10 @@ class App {
   std::vector<Command> Commands;
   Sink Writer;
   Sink ErrWriter;
+  // The hint written to ErrWriter, as its own line, after an unknown command
+  // name or an unknown flag of a command when a name is close to it (the
+  // nearest one, dashes included for a flag: "--name"); none when unset.
+  std::function<std::string(const std::string& nearest)> Hint;
 
   // Runs the application on arguments (the first one is the program name).
   // nullptr: success. An ExitError: the process is to end with its status
@@ -81,6 +85,8 @@ class App {
  private:
   ErrorPtr RunCommand(const Command& command, const std::vector<std::string>& args);
   ErrorPtr HandleExit(ErrorPtr err) const;
+  // The Hint line for given when one of names is close to it.
+  void WriteHint(const std::string& given, const std::vector<std::string>& names, bool flags) const;
   tmpl::Value AppData() const;
 };
 

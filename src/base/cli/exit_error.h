@@ -39,4 +39,14 @@ class ParseError : public Error {
   std::string text_;
 };
 
+// A flag the command does not define; name() is as given, without dashes.
+class UnknownFlagError : public ParseError {
+ public:
+  UnknownFlagError(std::string name, std::string text) : ParseError(std::move(text)), name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
 }  // namespace base::cli

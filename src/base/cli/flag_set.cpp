@@ -80,7 +80,7 @@ ErrorPtr FlagSet::Parse(const std::vector<std::string>& args) {
       has_value = true;
     }
     const Flag* flag = Lookup(name);
-    if (flag == nullptr) return Make<ParseError>("flag provided but not defined: -" + name);
+    if (flag == nullptr) return Make<UnknownFlagError>(name, "flag provided but not defined: -" + name);
     const std::string canonical = flag->Names().front();
     if (flag->kind == FlagKind::Bool) {
       bool b = true;

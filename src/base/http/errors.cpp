@@ -9,6 +9,11 @@ TransportError::TransportError(std::string method, std::string url, std::string 
 
 std::string TransportError::Message() const { return method_ + " \"" + RedactURL(url_) + "\": " + detail_; }
 
+std::string IdleTimeoutText(long long idle_ms, unsigned long long bytes_received) {
+  return "Operation timed out: no data from the server for " + std::to_string(idle_ms) + " milliseconds with " +
+         std::to_string(bytes_received) + " bytes received";
+}
+
 std::string RedactURL(const std::string& url) {
   const auto scheme_end = url.find("://");
   if (scheme_end == std::string::npos) return url;

@@ -112,6 +112,10 @@ class HostnameMismatchError : public CertificateError {
   using CertificateError::CertificateError;
 };
 
+// The detail of a TimeoutError for a server silent for idle_ms since the
+// request went out (or since its last byte).
+std::string IdleTimeoutText(long long idle_ms, unsigned long long bytes_received);
+
 // The URL with the password of its user information, if any, replaced by xxxxx.
 std::string RedactURL(const std::string& url);
 

@@ -70,6 +70,10 @@ struct TransportOptions {
   // Bound on the whole exchange, from the start to the last body byte
   // (a TimeoutError). Zero = none.
   std::chrono::milliseconds timeout{0};
+  // Bound on the silence of the server once the request has gone out: no
+  // byte of the answer for this long ends the exchange as the overall
+  // time-out does (a TimeoutError). Zero = none.
+  std::chrono::milliseconds idle_timeout{0};
   // Check the server's certificate chain and host name (https).
   bool verify_certificates = true;
   // A PEM file of trusted authorities to use instead of the system's; empty

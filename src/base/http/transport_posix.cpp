@@ -51,6 +51,8 @@ long InfoLong(const CurlApi& api, CURL* easy, CURLINFO info) {
 // handshake bound is kept here instead, from the first TLS record sent until
 // libcurl is ready to send the request (HandshakeWatch); through an HTTP
 // proxy that is the handshake with the server inside the tunnel.
+// The idle bound is kept here too: from the request going out, the clock
+// restarts whenever libcurl has counted another byte of the answer.
 ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& request, const TransportOptions& options,
              const HandshakeWatch& watch, CURLcode& result) {
   if (api.multi_add_handle(multi, easy) != CURLM_OK) {
@@ -60,6 +62,9 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
   const int wake_fd = wake_handle == kNoAbortWaitable ? -1 : static_cast<int>(wake_handle);
   curl_waitfd wake{wake_fd, CURL_WAIT_POLLIN, 0};
   ErrorPtr stopped;
+  bool idle_clock = false;
+  Clock::time_point last_byte;
+  curl_off_t bytes_seen = 0;
   for (bool done = false; !done && !stopped;) {
     int running = 0;
     if (const CURLMcode mc = api.multi_perform(multi, &running); mc != CURLM_OK) {
@@ -85,6 +90,25 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
       const auto now = Clock::now();
       if (now >= deadline) {
         stopped = Fail<TimeoutError>(request, "TLS handshake timeout");
+        break;
+      }
+      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    }
+    if (options.idle_timeout.count() > 0 && watch.request_sent) {
+      const curl_off_t bytes = InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T) + InfoLong(api, easy, CURLINFO_HEADER_SIZE);
+      const auto now = Clock::now();
+      if (!idle_clock || bytes != bytes_seen) {
+        idle_clock = true;
+        bytes_seen = bytes;
+        last_byte = now;
+      }
+      const auto deadline = last_byte + options.idle_timeout;
+      if (now >= deadline) {
+        stopped = Fail<TimeoutError>(
+            request,
+            IdleTimeoutText(options.idle_timeout.count(),
+                            static_cast<unsigned long long>(InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T))),
+            CURLE_OPERATION_TIMEDOUT);
         break;
       }
       wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));

@@ -14,7 +14,8 @@
 // kept by the loop instead, counted from the start of the request:
 // connect_timeout until the server (or the proxy) is connected and, for
 // https, the handshake done; tls_handshake_timeout from the connection to
-// the request going out; timeout over everything. WinHTTP's own time-outs
+// the request going out; timeout over everything; idle_timeout from the
+// request going out or the last part of the answer. WinHTTP's own time-outs
 // are set no shorter, as a backstop.
 //
 // What differs from libcurl:
@@ -165,6 +166,7 @@ struct Call {
   std::atomic<long long> connected_at_ms{0};  // since the start
   std::atomic<bool> sending{false};           // every handshake done, the request going out
   std::atomic<bool> request_sent{false};      // some of the request was written to the connection
+  std::atomic<long long> sent_at_ms{-1};      // since the start: when it was
   std::atomic<bool> answer_started{false};
   std::atomic<unsigned long> secure_flags{0};
   Clock::time_point start;
@@ -197,7 +199,7 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
       call->sending.store(true);
       return;
     case WINHTTP_CALLBACK_STATUS_REQUEST_SENT:
-      call->request_sent.store(true);
+      if (!call->request_sent.exchange(true)) call->sent_at_ms.store(MillisSince(call->start));
       return;
     case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
       if (info != nullptr && info_length >= sizeof(DWORD) && *static_cast<DWORD*>(info) > 0) {
@@ -278,8 +280,10 @@ class Transfer {
     }
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return err;
     call_->request_sent.store(true);
+    heard_at_ms_ = MillisSince(call_->start);
     if (!::WinHttpReceiveResponse(handle_, nullptr)) return Failure(::GetLastError());
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return err;
+    heard_at_ms_ = MillisSince(call_->start);
     call_->answer_started.store(true);
     if (ErrorPtr err = CollectHeaders(collector)) return err;
     if (request_.method != "HEAD" && DeclaresTooMuch(response)) {
@@ -293,6 +297,7 @@ class Transfer {
           return Failure(::GetLastError());
         }
         if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE)) return err;
+        heard_at_ms_ = MillisSince(call_->start);
         DWORD n = 0;
         {
           std::lock_guard<std::mutex> lock(call_->mutex);
@@ -382,6 +387,19 @@ class Transfer {
         if (left <= 0) return Fail<TimeoutError>(request_, OverallTimeoutText(now, body_bytes_));
         wait = std::min(wait, left);
       }
+      // The idle bound, once the request is out: from then, or from the last
+      // step that brought part of the answer. (Wine's WinHTTP completes the
+      // send only once the answer begins: the request-sent notification
+      // starts the clock.)
+      const long long heard_at = heard_at_ms_ >= 0 ? heard_at_ms_ : call_->sent_at_ms.load();
+      if (heard_at >= 0 && options_.idle_timeout.count() > 0) {
+        const long long left = heard_at + options_.idle_timeout.count() - now;
+        if (left <= 0) return Fail<TimeoutError>(request_, IdleTimeoutText(options_.idle_timeout.count(), body_bytes_));
+        wait = std::min(wait, left);
+      } else if (options_.idle_timeout.count() > 0) {
+        // The notification sets no event: look again soon.
+        wait = std::min<long long>(wait, 50);
+      }
       const bool ready = call_->sending.load();
       // Connect time-out: until the request can go out (libcurl counts the
       // handshakes in). Struck before a connection stood it is a dial
@@ -454,6 +472,7 @@ class Transfer {
   HINTERNET handle_;
   std::shared_ptr<Call> call_;
   std::size_t body_bytes_ = 0;
+  long long heard_at_ms_ = -1;  // since the start: the request sent, or the last part of the answer
 };
 
 bool SetDword(HINTERNET h, DWORD option, DWORD value) { return ::WinHttpSetOption(h, option, &value, sizeof value); }

@@ -69,6 +69,12 @@ base::ErrorPtr PreChecktRequirement(sdk::plugin::PluginContext& context, sdk::te
 base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginContext& context,
                                 sdk::terminal::UI& ui) {
   return [action = std::move(action), &context, &ui](base::cli::Context& parsed) -> base::ErrorPtr {
+    // A command works with the login of the configuration: a folder or file
+    // that could not be used ends the run here ("configuration error: ..."),
+    // and only here, so that the help flag and the version need no usable
+    // folder. The help command asks for a login too, which a folder that
+    // could not even be made cannot hold: it says that there is none.
+    context.RequireConfiguration(/*folder_may_be_missing=*/parsed.command().Name == "help");
     if (base::ErrorPtr err = PreChecktRequirement(context, ui, parsed)) return err;
     base::ErrorPtr result;
     try {
@@ -152,6 +158,7 @@ base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI&
   app.Usage = T("Manage Ostrel Gateway service");
   app.Writer = [&ui](const std::string& s) { ui.Writer().Write(s); };
   app.ErrWriter = [](const std::string& s) { sdk::terminal::ErrOutput().Write(s); };
+  app.Hint = [](const std::string& nearest) { return T("Did you mean '{{.Name}}'?", {{"Name", nearest}}); };
 
   actionMap actions;
   actions.set("help", [&ui, &context](base::cli::Context& parsed) { return HelpCommand(ui, context).Run(parsed); });

@@ -34,6 +34,23 @@ std::chrono::seconds OverallTimeout(int64_t configured_seconds) {
   return std::chrono::seconds(std::min(seconds, kMaxSeconds));
 }
 
+IdleTimeoutSetting parseIdleTimeout(const std::string& value) {
+  IdleTimeoutSetting setting;
+  if (value.empty()) return setting;
+  if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    setting.ignored = value;
+    return setting;
+  }
+  // Whole seconds; a value beyond any wait stays there.
+  constexpr int64_t kMaxSeconds = int64_t{1} << 40;
+  int64_t seconds = 0;
+  for (char c : value) seconds = std::min(kMaxSeconds, seconds * 10 + (c - '0'));
+  setting.limit = std::chrono::seconds(seconds);
+  return setting;
+}
+
+IdleTimeoutSetting idleTimeoutSetting() { return parseIdleTimeout(ceruvex::Getenv("SKYLOOM_OX_IDLE_TIMEOUT")); }
+
 base::http::TransportOptions BoundedTransportOptions(int64_t configured_seconds) {
   base::http::TransportOptions options;
   options.connect_timeout = kConnectTimeout;
@@ -41,6 +58,7 @@ base::http::TransportOptions BoundedTransportOptions(int64_t configured_seconds)
   options.tls_handshake_timeout = kTLSHandshakeTimeout;
   const auto timeout = OverallTimeout(configured_seconds);
   options.timeout = timeout.count() > 0 ? std::chrono::milliseconds(timeout) : std::chrono::milliseconds(0);
+  options.idle_timeout = std::chrono::milliseconds(idleTimeoutSetting().limit);
   options.verify_certificates = true;
   options.max_response_bytes = kMaxAnswerBytes;
   return options;

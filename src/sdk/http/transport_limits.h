@@ -1,12 +1,14 @@
 // The bounds every HTTP exchange of the plug-in runs under, the service's
 // and the token service's alike: connect, keep-alive and TLS handshake
 // limits, the overall time-out from the host's setting or
-// SKYLOOM_HTTP_TIMEOUT, and the largest answer accepted.
+// SKYLOOM_HTTP_TIMEOUT, the idle limit, and the largest answer accepted.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "base/http/transport.h"
 
@@ -26,6 +28,17 @@ inline constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
 // SKYLOOM_HTTP_TIMEOUT (or the legacy CERUVEX_HTTP_TIMEOUT) when that is a
 // decimal integer. Zero or less: no overall time-out.
 std::chrono::seconds OverallTimeout(int64_t configured_seconds);
+
+// How long a server may stay silent once a request is out:
+// SKYLOOM_OX_IDLE_TIMEOUT in whole seconds (0: no limit), else 60 s. Any
+// other value is ignored (and kept in `ignored`, for the trace to say so).
+inline constexpr std::chrono::seconds kDefaultIdleTimeout{60};
+struct IdleTimeoutSetting {
+  std::chrono::seconds limit = kDefaultIdleTimeout;
+  std::optional<std::string> ignored;
+};
+IdleTimeoutSetting parseIdleTimeout(const std::string& value);
+IdleTimeoutSetting idleTimeoutSetting();
 
 // Transport options with all of the above; certificates verified.
 base::http::TransportOptions BoundedTransportOptions(int64_t configured_seconds);

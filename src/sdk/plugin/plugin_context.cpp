@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "base/path.h"
 #include "sdk/ceruvex/env.h"
 #include "sdk/configuration/config_helpers/config_helpers.h"
 #include "sdk/configuration/core_config/repository.h"
+#include "sdk/configuration/file_io.h"
 
 namespace sdk::plugin {
 namespace {
@@ -61,11 +63,35 @@ class cfContext final : public CFContext {
   UAATokenRefresher refresh_;
 };
 
+// The store's error handler of a context made by InitPluginContext: holds
+// the first failure until the configuration is required, then raises it;
+// once required, raises every failure at once.
+class ConfigErrorGate {
+ public:
+  void Report(const base::ErrorPtr& err) {
+    if (required_) FatalConfigHandler(err);
+    if (!held_) held_ = err;
+  }
+  // With folder_may_be_missing, a held failure to make the folder (and the
+  // other half's same failure, still to come) stays held: there is no file.
+  void Require(bool folder_may_be_missing) {
+    const auto* path = base::As<configuration::PathError>(held_);
+    if (folder_may_be_missing && path != nullptr && path->Op() == "mkdir") return;
+    required_ = true;
+    if (held_) FatalConfigHandler(std::exchange(held_, nullptr));
+  }
+
+ private:
+  bool required_ = false;
+  base::ErrorPtr held_;
+};
+
 class pluginContext final : public PluginContext {
  public:
   pluginContext(std::string plugin_path, std::shared_ptr<core_config::ReadWriter> store, IAMTokenRefresher refresh_iam,
-                UAATokenRefresher refresh_uaa)
-      : store_(std::move(store)),
+                UAATokenRefresher refresh_uaa, std::shared_ptr<ConfigErrorGate> gate = nullptr)
+      : gate_(std::move(gate)),
+        store_(std::move(store)),
         cf_config_(store_->CFConfig(), std::move(refresh_uaa)),
         plugin_config_(base::path::Join({plugin_path, "config.json"})),
         plugin_path_(std::move(plugin_path)),
@@ -114,8 +140,12 @@ class pluginContext final : public PluginContext {
   }
   std::string UserEmail() override { return store_->UserEmail(); }
   bool VersionCheckEnabled() override { return !store_->CheckCLIVersionDisabled(); }
+  void RequireConfiguration(bool folder_may_be_missing) override {
+    if (gate_) gate_->Require(folder_may_be_missing);
+  }
 
  private:
+  std::shared_ptr<ConfigErrorGate> gate_;
   std::shared_ptr<core_config::ReadWriter> store_;
   cfContext cf_config_;
   pluginConfig plugin_config_;
@@ -130,7 +160,10 @@ void FatalConfigHandler(const base::ErrorPtr& err) {
 }
 
 std::shared_ptr<PluginContext> InitPluginContext(const std::string& plugin_name) {
-  return createPluginContext(config_helpers::PluginDir(plugin_name), core_config::NewCoreConfig(FatalConfigHandler));
+  auto gate = std::make_shared<ConfigErrorGate>();
+  auto store = core_config::NewCoreConfig([gate](const base::ErrorPtr& err) { gate->Report(err); });
+  return std::make_shared<pluginContext>(config_helpers::PluginDir(plugin_name), std::move(store),
+                                         DefaultIAMTokenRefresher(), DefaultUAATokenRefresher(), std::move(gate));
 }
 
 std::shared_ptr<PluginContext> createPluginContext(const std::string& plugin_path,

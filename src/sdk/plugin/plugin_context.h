@@ -105,10 +105,21 @@ class PluginContext {
   virtual std::string Trace() = 0;
   virtual std::string UserEmail() = 0;
   virtual bool VersionCheckEnabled() = 0;
+
+  // Called before a command that needs the login runs. A configuration
+  // failure of the store met before that (a folder that cannot be made, a
+  // file that cannot be read) raises FatalConfigError now; from here on every
+  // failure raises it at once. With folder_may_be_missing, a configuration
+  // folder that could not be made is no failure: there is no file, so no
+  // login, which the caller then reports. The command-line help, the version
+  // and an unknown command never call it, so they work without a usable
+  // configuration folder.
+  virtual void RequireConfiguration(bool folder_may_be_missing = false) { (void)folder_may_be_missing; }
 };
 
-// The context for the named plug-in over the host's configuration files,
-// whose store reports every failure through FatalConfigHandler.
+// The context for the named plug-in over the host's configuration files.
+// The store's failures are held until RequireConfiguration and raise
+// FatalConfigError (through FatalConfigHandler) from then on.
 std::shared_ptr<PluginContext> InitPluginContext(const std::string& plugin_name);
 
 // The context over a given store, with the plug-in's own store in

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using i18n_test::kPluginIds;
+using i18n_test::kHintIds;
 using i18n_test::kProgressIds;
 using i18n_test::kSdkIds;
 
@@ -136,6 +137,7 @@ TEST(CatalogueFiles, PluginCataloguesHaveTheExactIds) {
   std::vector<std::string> en_want = kPluginIds;
   ASSERT_EQ(en_want.size(), 102u);
   en_want.insert(en_want.end(), kProgressIds.begin(), kProgressIds.end());
+  en_want.insert(en_want.end(), kHintIds.begin(), kHintIds.end());
   EXPECT_EQ(en_order, en_want);
 
   std::multiset<std::string> want;
@@ -144,10 +146,11 @@ TEST(CatalogueFiles, PluginCataloguesHaveTheExactIds) {
   }
   ASSERT_EQ(want.size(), 100u);
   want.insert(kProgressIds.begin(), kProgressIds.end());
+  want.insert(kHintIds.begin(), kHintIds.end());
   for (const auto& locale : kLocales) {
     if (locale == "en_US") continue;
     const auto entries = ReadCatalogue("plugin", locale);
-    EXPECT_EQ(entries.size(), 102u) << locale;
+    EXPECT_EQ(entries.size(), want.size()) << locale;
     EXPECT_EQ(Ids(entries), want) << locale;
   }
 }

@@ -125,6 +125,11 @@ inline const std::vector<std::string> kProgressIds = {
     "{{.Count}} connections so far…",
 };
 
+// Added after them: the hint after an unknown command or flag.
+inline const std::vector<std::string> kHintIds = {
+    "Did you mean '{{.Name}}'?",
+};
+
 // The SDK catalogue (20 ids in every locale).
 inline const std::vector<std::string> kSdkIds = {
     "\nEnter a number",

@@ -148,12 +148,15 @@ TEST_F(PluginContextTest, TokenRenewalIsPluggable) {
   EXPECT_EQ((*doc)["IAMRefreshToken"], "r-new");
 }
 
-TEST_F(PluginContextTest, ConfigurationFailureIsFatalWithItsText) {
+TEST_F(PluginContextTest, ConfigurationFailureIsHeldUntilACommandNeedsItThenFatalWithItsText) {
   WriteFile(dir_ / "plain", "a file, not a directory");
   env_.Set("SKYLOOM_CONFIG_HOME", dir_ / "plain/cfg");
   auto ctx = sdk::plugin::InitPluginContext("ox-cli");
+  // Help and the version read the locale and the trace only: the defaults.
+  EXPECT_EQ(ctx->Locale(), "");
+  EXPECT_EQ(ctx->Trace(), "");
   try {
-    ctx->Locale();
+    ctx->RequireConfiguration();
     FAIL() << "no fatal error";
   } catch (const sdk::plugin::FatalConfigError& e) {
     EXPECT_EQ(std::string(e.what()), "configuration error: write " + (dir_ / "plain/cfg/config.json") +
