@@ -120,14 +120,15 @@ std::optional<milliseconds> ParseRetryAfter(std::string_view value, std::chrono:
   const auto when = ParseHTTPDate(std::string(value), now);
   if (!when) return std::nullopt;
   // In milliseconds on both sides, which hold every year a date can name.
-  const auto ahead = std::chrono::time_point_cast<milliseconds>(*when) - std::chrono::floor<milliseconds>(now);
+  const auto ahead =
+      std::chrono::time_point_cast<milliseconds>(*when) - std::chrono::floor<milliseconds>(now);
   if (ahead <= milliseconds(0)) return milliseconds(0);
   return std::min(ahead, kFar);
 }
 
 RetryingTransport::RetryingTransport(std::shared_ptr<base::http::RoundTripper> inner, RetryPolicy policy,
-                                     std::shared_ptr<sdk::trace::Printer> printer, Sleeper sleep, Random random,
-                                     Now now, Elapsed elapsed, AttemptTimeout attempt_timeout)
+                                     std::shared_ptr<sdk::trace::Printer> printer, Sleeper sleep,
+                                     Random random, Now now, Elapsed elapsed, AttemptTimeout attempt_timeout)
     : inner_(std::move(inner)),
       policy_(policy),
       printer_(std::move(printer)),
@@ -211,9 +212,10 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
       backoff_spent += wait;
     }
     if (bounded && left() - wait < policy_.least_attempt_time) {
-      printer().Println(base::Sprintf(
-          "Giving up on %s after %d attempts: %s, and the time-out of %s would run out before another attempt.",
-          what, attempt, why, WaitText(policy_.timeout)));
+      printer().Println(
+          base::Sprintf("Giving up on %s after %d attempts: %s, and the time-out of %s would run out before "
+                        "another attempt.",
+                        what, attempt, why, WaitText(policy_.timeout)));
       return result;
     }
     printer().Println(base::Sprintf("Attempt %d of %d of %s failed: %s. Sending it again in %s%s.", attempt,

@@ -255,8 +255,8 @@ TEST_F(CommandSurface, UnknownNamesAreRepeatedWithTheirControlsShown) {
   const Case cases[] = {
       {"unknown command", {"no\x1b]0;pwned\x07such"}, false, 3, "",
        "No help topic for 'no\\x1b]0;pwned\\x07such'\n"},
-      {"unknown command with a C1 CSI and a bidirectional override", {"x\xc2\x9b" "2J\xe2\x80\xae"}, false, 3, "",
-       "No help topic for 'x\\u009b2J\\u202e'\n"},
+      {"unknown command with a C1 CSI and a bidirectional override", {"x\xc2\x9b" "2J\xe2\x80\xae"}, false, 3,
+       "", "No help topic for 'x\\u009b2J\\u202e'\n"},
       {"unknown flag of a command", {"gateways", "--bo\x1b[2Jgus"}, false, 2,
        "Incorrect Usage: flag provided but not defined: -bo\\x1b[2Jgus\n\nNAME:\n", ""},
       {"unknown flag with a value", {"gateways", "--x\x1b[2J=1"}, false, 2,

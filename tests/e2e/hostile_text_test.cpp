@@ -158,7 +158,8 @@ TEST_F(HostileText, InvisibleFormatCharactersAreShownNotObeyed) {
       {"byte order mark", "\xef\xbb\xbfgw1", "\\ufeffgw1"},
       {"soft hyphen", "gw\xc2\xad" "1", "gw\\u00ad1"},
       {"Mongolian vowel separator", "gw\xe1\xa0\x8e" "1", "gw\\u180e1"},
-      {"tag characters", "gw1\xf3\xa0\x80\x81\xf3\xa0\x81\x81\xf3\xa0\x81\xbf", "gw1\\U000e0001\\U000e0041\\U000e007f"},
+      {"tag characters", "gw1\xf3\xa0\x80\x81\xf3\xa0\x81\x81\xf3\xa0\x81\xbf",
+       "gw1\\U000e0001\\U000e0041\\U000e007f"},
       {"language tag, first of the block", "\xf3\xa0\x80\x80gw", "\\U000e0000gw"},
   };
   for (const auto& c : cases) {

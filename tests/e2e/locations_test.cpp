@@ -196,13 +196,16 @@ TEST_F(Locations, UsageAndServiceErrors) {
 TEST_F(Locations, ANextLinkBackToAnEarlierPageEndsTheListing) {
   const auto page = [&](const std::string& location, const std::string& next) {
     return R"({"locations":[{"billing_location":"us","name":")" + location + R"(","type":"region"}],)"
-           R"("next":{"href":")" + emu_->base_url() + "/v1/locations?start=" + next + R"(&version=2020-03-31"}})";
+           R"("next":{"href":")" + emu_->base_url() + "/v1/locations?start=" + next +
+           R"(&version=2020-03-31"}})";
   };
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "JSON" : "table");
     emu_->ClearRequests();
-    for (const auto& [location, next] : {std::pair{"loc-1", "P2"}, std::pair{"loc-2", "P3"}, std::pair{"loc-3", "P2"}}) {
-      emu_->QueueFault({{"path", "/v1/locations"}, {"status", 200}, {"body", "text"}, {"text", page(location, next)}});
+    const std::pair<const char*, const char*> pages[] = {{"loc-1", "P2"}, {"loc-2", "P3"}, {"loc-3", "P2"}};
+    for (const auto& [location, next] : pages) {
+      emu_->QueueFault(
+          {{"path", "/v1/locations"}, {"status", 200}, {"body", "text"}, {"text", page(location, next)}});
     }
     std::vector<std::string> args = {"locations"};
     if (json) args.insert(args.end(), {"--output", "json"});

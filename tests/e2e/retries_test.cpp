@@ -215,8 +215,8 @@ TEST_F(Retries, WhenEveryAttemptFailsTheOutputIsThatOfASingleFailure) {
 
 TEST_F(Retries, ALongRetryAfterIsNotWaitedForAndTheAnswerHandledAsBefore) {
   // The last date is beyond what the system clock counts in nanoseconds.
-  for (const nlohmann::json& retry_after : {nlohmann::json(11), nlohmann::json("Fri, 01 Jan 2100 00:00:00 GMT"),
-                                            nlohmann::json("Fri, 31 Dec 9999 23:59:59 GMT")}) {
+  const nlohmann::json too_long[] = {11, "Fri, 01 Jan 2100 00:00:00 GMT", "Fri, 31 Dec 9999 23:59:59 GMT"};
+  for (const nlohmann::json& retry_after : too_long) {
     SCOPED_TRACE(retry_after.dump());
     emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"retry_after", retry_after}, {"count", 0}});
     const auto start = std::chrono::steady_clock::now();

@@ -76,7 +76,8 @@ ErrorPtr FlagSet::Parse(const std::vector<std::string>& args) {
       }
     }
     std::string name = s.substr(minuses);
-    if (name.empty() || name[0] == '-' || name[0] == '=') return Make<ParseError>("bad flag syntax: " + ShownArg(s));
+    if (name.empty() || name[0] == '-' || name[0] == '=')
+      return Make<ParseError>("bad flag syntax: " + ShownArg(s));
     bool has_value = false;
     std::string value;
     if (const auto eq = name.find('='); eq != std::string::npos) {
@@ -90,7 +91,8 @@ ErrorPtr FlagSet::Parse(const std::vector<std::string>& args) {
     if (flag->kind == FlagKind::Bool) {
       bool b = true;
       if (has_value && !ParseBool(value, b)) {
-        return Make<ParseError>("invalid boolean value \"" + ShownArg(value) + "\" for -" + ShownArg(name) + ": parse error");
+        return Make<ParseError>("invalid boolean value \"" + ShownArg(value) + "\" for -" + ShownArg(name) +
+                                ": parse error");
       }
       value = b ? "true" : "false";
     } else if (!has_value) {
