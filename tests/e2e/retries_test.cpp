@@ -62,6 +62,16 @@ class Retries : public ::testing::Test {
     return out;
   }
 
+  // The seconds a run of `args` takes when the service answers at once:
+  // the start of the program (slower under Wine) and one request.
+  double PlainRunSeconds(const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = home_.Run(args);
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    emu_->ClearRequests();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
   static std::unique_ptr<e2e::Emulator> emu_;
   e2e::OxHome home_;
   std::string gateway_;
@@ -250,6 +260,7 @@ TEST_F(Retries, TheTimeOutBoundsAReadWithAllItsAttempts) {
       // Without the time-out's bound, ten attempts ten seconds apart.
       {"5 s, Retry-After 10 s", "5", 10, 1, 1},
   };
+  const double plain = PlainRunSeconds({"gateways"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto trace = home_.dir() / "trace.log";
@@ -266,7 +277,7 @@ TEST_F(Retries, TheTimeOutBoundsAReadWithAllItsAttempts) {
     EXPECT_EQ(r.exit_status, 1) << RunText(r);
     EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
     EXPECT_THAT(r.out, HasSubstr("FAILED\nError code: service_unavailable\n")) << RunText(r);
-    EXPECT_LT(seconds, std::stod(c.timeout) + 0.5) << RunText(r);
+    EXPECT_LT(seconds, std::stod(c.timeout) + plain + 0.5) << RunText(r);
     const auto sent = Sent("/v1/").size();
     EXPECT_GE(sent, c.least_sent);
     EXPECT_LE(sent, c.most_sent);
@@ -292,6 +303,7 @@ TEST_F(Retries, TheTimeOutBoundsAReadWithAllItsAttempts) {
 // is late then ends the read when the time-out runs out, with the time-out's
 // message.
 TEST_F(Retries, TheLastAttemptEndsWhenTheTimeOutRunsOut) {
+  const double plain = PlainRunSeconds({"gateways"});
   emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"retry_after", 1}});
   emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "delay"}, {"delay_ms", 6000}});
   const auto start = std::chrono::steady_clock::now();
@@ -303,7 +315,7 @@ TEST_F(Retries, TheLastAttemptEndsWhenTheTimeOutRunsOut) {
                        "FAILED\nTimed out trying to connect to Quorvel Cloud Ostrel services.\n\n");
   EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
   EXPECT_GE(seconds, 2.9);
-  EXPECT_LT(seconds, 3.5) << "the second attempt did not have a time-out of its own of 3 s";
+  EXPECT_LT(seconds, 3.0 + plain + 0.5) << "the second attempt has only what is left of the 3 s, not 3 s";
   EXPECT_EQ(Sent("/v1/").size(), 2u);
 }
 
