@@ -11,16 +11,24 @@ constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
 
 bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
-// The marks, embeddings, overrides and isolates of the bidirectional
-// algorithm: invisible, yet they reorder how the rest of the line reads.
-bool BidiControl(char32_t cp) {
-  return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+// Invisible format characters: the marks, embeddings, overrides and
+// isolates of the bidirectional algorithm, which reorder how the rest of the
+// line reads (the Arabic letter mark U+061C among them); the zero-width
+// space, non-joiner and joiner, the word joiner and the invisible operators,
+// the byte order mark (zero-width no-break space), the soft hyphen and the
+// Mongolian vowel separator, which make two texts that look the same differ;
+// and the tag characters, which carry hidden text.
+bool InvisibleFormat(char32_t cp) {
+  return cp == 0x00AD || cp == 0x061C || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x2069) ||
+         cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE007F);
 }
 
-// "\u" and four lower-case hex digits.
+// "\u" and four lower-case hex digits, or beyond U+FFFF "\U" and eight.
 void AppendCodePoint(std::string& out, char32_t cp) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+  const int digits = cp > 0xFFFF ? 8 : 4;
+  out += digits == 8 ? "\\U" : "\\u";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
 }
 
 }  // namespace
@@ -65,7 +73,7 @@ std::string EscapeForTerminal(std::string_view text) {
     if (len == 0) {
       out += kReplacement;
       ++i;
-    } else if (cp <= 0x9F || BidiControl(cp)) {  // C1 control or bidirectional control
+    } else if (cp <= 0x9F || InvisibleFormat(cp)) {  // C1 control or invisible format character
       AppendCodePoint(out, cp);
       i += len;
     } else {

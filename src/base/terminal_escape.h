@@ -8,10 +8,14 @@
 //   e.g. ESC is \x1b, BEL \x07, CR \x0d, TAB \x09;
 // - C1 controls (U+0080-U+009F, UTF-8 C2 80 to C2 9F): "\u" and four
 //   lower-case hex digits, e.g. the single-character CSI U+009B is \u009b;
-// - the bidirectional controls U+200E, U+200F, U+202A-U+202E and
-//   U+2066-U+2069 (marks, embeddings, overrides, isolates), which would
-//   reorder how the line reads: the same form, e.g. the right-to-left
-//   override U+202E is \u202e;
+// - the invisible format characters, in the same form: the bidirectional
+//   controls U+061C, U+200E, U+200F, U+202A-U+202E and U+2066-U+2069
+//   (marks, embeddings, overrides, isolates), which would reorder how the
+//   line reads, e.g. the right-to-left override U+202E is \u202e; the
+//   zero-width characters U+200B-U+200D, U+2060-U+2064 and U+FEFF, the soft
+//   hyphen U+00AD and U+180E, which make two names that look the same
+//   differ; and the tag characters U+E0000-U+E007F, which carry hidden text,
+//   as "\U" and eight lower-case hex digits, e.g. \U000e0041;
 // - every byte that is not part of a valid UTF-8 sequence (stray
 //   continuation bytes, truncated or overlong sequences, surrogates, code
 //   points above U+10FFFF): U+FFFD, one per byte.

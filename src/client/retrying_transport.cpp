@@ -36,9 +36,11 @@ int MonthNumber(const char* name) {
   return 0;
 }
 
-// The three forms of an HTTP date, all in GMT.
-std::optional<std::chrono::system_clock::time_point> ParseHTTPDate(const std::string& text,
-                                                                   std::chrono::system_clock::time_point now) {
+// The three forms of an HTTP date, all in GMT. Kept in whole seconds: the
+// clock's own resolution cannot hold every four-digit year (nanoseconds end
+// in 2262).
+std::optional<std::chrono::sys_seconds> ParseHTTPDate(const std::string& text,
+                                                      std::chrono::system_clock::time_point now) {
   int day = 0, year = 0, hour = 0, minute = 0, second = 0, used = -1;
   char month[4] = {};
   const int length = static_cast<int>(text.size());
@@ -71,8 +73,8 @@ std::optional<std::chrono::system_clock::time_point> ParseHTTPDate(const std::st
   const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(m)),
                                          std::chrono::day(static_cast<unsigned>(day))};
   if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-         std::chrono::seconds(second);
+  return std::chrono::sys_seconds(std::chrono::sys_days(date)) + std::chrono::hours(hour) +
+         std::chrono::minutes(minute) + std::chrono::seconds(second);
 }
 
 bool RetriedStatus(int status) { return status == 429 || status == 502 || status == 503 || status == 504; }
@@ -106,29 +108,35 @@ MaxAttemptsSetting parseMaxAttempts(const std::string& value) {
 MaxAttemptsSetting maxAttemptsSetting() { return parseMaxAttempts(sdk::ceruvex::Getenv("SKYLOOM_OX_MAX_ATTEMPTS")); }
 
 std::optional<milliseconds> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now) {
+  // A wait beyond any that anybody would honour stays there, whether asked
+  // for in seconds or by a date far ahead.
+  constexpr milliseconds kFar = std::chrono::seconds(1000000000);
   value = TrimRetryAfter(value);
   if (OnlyDigits(value)) {
-    // Seconds; a value beyond any wait anybody would honour stays there.
-    constexpr long long kFar = 1000000000;
     long long seconds = 0;
-    for (char c : value) seconds = std::min(kFar, seconds * 10 + (c - '0'));
+    for (char c : value) seconds = std::min<long long>(kFar.count() / 1000, seconds * 10 + (c - '0'));
     return std::chrono::duration_cast<milliseconds>(std::chrono::seconds(seconds));
   }
   const auto when = ParseHTTPDate(std::string(value), now);
   if (!when) return std::nullopt;
-  if (*when <= now) return milliseconds(0);
-  return std::chrono::ceil<milliseconds>(*when - now);
+  // In milliseconds on both sides, which hold every year a date can name.
+  const auto ahead =
+      std::chrono::time_point_cast<milliseconds>(*when) - std::chrono::floor<milliseconds>(now);
+  if (ahead <= milliseconds(0)) return milliseconds(0);
+  return std::min(ahead, kFar);
 }
 
 RetryingTransport::RetryingTransport(std::shared_ptr<base::http::RoundTripper> inner, RetryPolicy policy,
-                                     std::shared_ptr<sdk::trace::Printer> printer, Sleeper sleep, Random random,
-                                     Now now)
+                                     std::shared_ptr<sdk::trace::Printer> printer, Sleeper sleep,
+                                     Random random, Now now, Elapsed elapsed, AttemptTimeout attempt_timeout)
     : inner_(std::move(inner)),
       policy_(policy),
       printer_(std::move(printer)),
       sleep_(sleep ? std::move(sleep) : Sleeper(base::http::SleepUnlessAborted)),
       random_(random ? std::move(random) : Random(JitterRandom)),
-      now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })) {}
+      now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })),
+      elapsed_(elapsed ? std::move(elapsed) : Elapsed([] { return std::chrono::steady_clock::now(); })),
+      attempt_timeout_(std::move(attempt_timeout)) {}
 
 sdk::trace::Printer& RetryingTransport::printer() const { return printer_ ? *printer_ : *sdk::trace::Logger(); }
 
@@ -138,8 +146,27 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
   if (request.method != "GET" || policy_.max_attempts <= 1) return inner_->RoundTrip(request);
 
   const std::string what = request.method + " " + sdk::trace::Sanitize(base::http::RedactURL(request.url));
+  const bool bounded = policy_.timeout > milliseconds(0);
+  const auto deadline = elapsed_() + policy_.timeout;
+  // What is left of the time-out; only meaningful when bounded.
+  const auto left = [&] { return std::chrono::ceil<milliseconds>(deadline - elapsed_()); };
+  // The inner transport's time-out, shortened for an attempt, is given back
+  // whole for the requests that follow, however this one ends.
+  struct Restore {
+    const AttemptTimeout& set;
+    milliseconds whole;
+    bool shortened = false;
+    ~Restore() {
+      if (shortened) set(whole);
+    }
+  } restore{attempt_timeout_, policy_.timeout};
+
   milliseconds backoff_spent{0};
   for (int attempt = 1;; ++attempt) {
+    if (bounded && attempt_timeout_ && attempt > 1) {
+      attempt_timeout_(std::clamp(left(), milliseconds(1), policy_.timeout));
+      restore.shortened = true;
+    }
     auto result = inner_->RoundTrip(request);
 
     std::string why;
@@ -183,6 +210,13 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
       const auto share = left / (policy_.max_attempts - attempt);
       wait = std::min(jittered, share);
       backoff_spent += wait;
+    }
+    if (bounded && left() - wait < policy_.least_attempt_time) {
+      printer().Println(
+          base::Sprintf("Giving up on %s after %d attempts: %s, and the time-out of %s would run out before "
+                        "another attempt.",
+                        what, attempt, why, WaitText(policy_.timeout)));
+      return result;
     }
     printer().Println(base::Sprintf("Attempt %d of %d of %s failed: %s. Sending it again in %s%s.", attempt,
                                     policy_.max_attempts, what, why, WaitText(wait),

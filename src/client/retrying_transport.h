@@ -9,6 +9,12 @@
 // date) sets the wait instead when it asks for 10 s or less; when it asks for
 // more, the answer is returned at once, as if no retry were made.
 //
+// The overall time-out, when there is one, bounds the read with all its
+// attempts and waits: no attempt is made that would start after it ran out
+// (or with less than a tenth of a second of it left), and each attempt's own
+// transport time-out is what is left of it, so the read ends when the
+// time-out does, an attempt cut short failing as a timed-out request.
+//
 // When the last attempt fails, its answer or error is returned unchanged, so
 // the caller reports it exactly as a single failure. The trace gets one line
 // before each retry (attempt, wait, why) and one when it gives up; each
@@ -40,6 +46,11 @@ struct RetryPolicy {
   std::chrono::milliseconds wait_budget{3000};
   // The longest Retry-After honoured; a longer one means no retry.
   std::chrono::seconds longest_retry_after{10};
+  // The overall time-out of one read, its attempts and waits together.
+  // Zero: none.
+  std::chrono::milliseconds timeout{0};
+  // No attempt is sent with less of the time-out left than this.
+  std::chrono::milliseconds least_attempt_time{100};
 };
 
 // Attempts allowed by SKYLOOM_OX_MAX_ATTEMPTS: a whole number from 1 to 10.
@@ -70,12 +81,20 @@ class RetryingTransport final : public base::http::RoundTripper {
   // A number in [0, 1) for the jitter.
   using Random = std::function<double()>;
   using Now = std::function<std::chrono::system_clock::time_point()>;
+  // The time on a clock that only moves forward, for the time-out.
+  using Elapsed = std::function<std::chrono::steady_clock::time_point()>;
+  // Sets the inner transport's own time-out for the attempts that follow;
+  // zero means none, as in base::http::TransportOptions.
+  using AttemptTimeout = std::function<void(std::chrono::milliseconds)>;
 
   // printer: where the retry lines go; null means the process-wide trace
-  // printer at each round trip. sleep, random, now: null for the real ones.
+  // printer at each round trip. sleep, random, now, elapsed: null for the
+  // real ones. attempt_timeout: null when the inner transport's time-out
+  // cannot be changed (attempts then keep their own whole time-out).
   RetryingTransport(std::shared_ptr<base::http::RoundTripper> inner, RetryPolicy policy,
                     std::shared_ptr<sdk::trace::Printer> printer = nullptr, Sleeper sleep = nullptr,
-                    Random random = nullptr, Now now = nullptr);
+                    Random random = nullptr, Now now = nullptr, Elapsed elapsed = nullptr,
+                    AttemptTimeout attempt_timeout = nullptr);
 
   base::Result<base::http::Response> RoundTrip(const base::http::Request& request) override;
 
@@ -91,6 +110,8 @@ class RetryingTransport final : public base::http::RoundTripper {
   Sleeper sleep_;
   Random random_;
   Now now_;
+  Elapsed elapsed_;
+  AttemptTimeout attempt_timeout_;
 };
 
 }  // namespace client

@@ -19,8 +19,9 @@ base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& contex
 }
 
 std::shared_ptr<base::http::RoundTripper> newHTTPClient(sdk::plugin::PluginContext& context) {
-  auto traced = std::make_shared<sdk::http::TraceLoggingTransport>(
-      std::make_shared<base::http::Transport>(transportOptions(context)));
+  const base::http::TransportOptions options = transportOptions(context);
+  auto transport = std::make_shared<base::http::Transport>(options);
+  auto traced = std::make_shared<sdk::http::TraceLoggingTransport>(transport);
   const MaxAttemptsSetting attempts = maxAttemptsSetting();
   if (attempts.ignored) {
     sdk::trace::Logger()->Println(
@@ -36,7 +37,11 @@ std::shared_ptr<base::http::RoundTripper> newHTTPClient(sdk::plugin::PluginConte
   }
   RetryPolicy policy;
   policy.max_attempts = attempts.attempts;
-  return std::make_shared<RetryingTransport>(std::move(traced), policy);
+  // The time-out bounds a read with its retries; each attempt gets what is left.
+  policy.timeout = options.timeout;
+  return std::make_shared<RetryingTransport>(
+      std::move(traced), policy, nullptr, nullptr, nullptr, nullptr, nullptr,
+      [transport](std::chrono::milliseconds timeout) { transport->SetTimeout(timeout); });
 }
 
 }  // namespace client

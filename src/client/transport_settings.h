@@ -30,7 +30,8 @@ base::http::TransportOptions transportOptions(sdk::plugin::PluginContext& contex
 
 // A transport with those options, wrapped in TraceLoggingTransport, and that
 // in the RetryingTransport for SKYLOOM_OX_MAX_ATTEMPTS (retrying_transport.h):
-// each attempt is traced on its own.
+// each attempt is traced on its own, and the overall time-out bounds a read
+// with all its attempts.
 std::shared_ptr<base::http::RoundTripper> newHTTPClient(sdk::plugin::PluginContext& context);
 
 }  // namespace client

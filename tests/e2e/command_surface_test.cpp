@@ -239,6 +239,49 @@ TEST_F(CommandSurface, ParseErrorsShowUsageHelpAndFailed) {
       << app.out;
 }
 
+// The messages that repeat what was typed (an unknown command, an unknown
+// flag, a help topic) show its control characters instead of sending them to
+// the terminal: an ESC from a pasted line cannot clear the screen or set the
+// window title.
+TEST_F(CommandSurface, UnknownNamesAreRepeatedWithTheirControlsShown) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool logged_in;
+    int status;
+    std::string out;  // the start of standard output
+    std::string err;  // exact
+  };
+  const Case cases[] = {
+      {"unknown command", {"no\x1b]0;pwned\x07such"}, false, 3, "",
+       "No help topic for 'no\\x1b]0;pwned\\x07such'\n"},
+      {"unknown command with a C1 CSI and a bidirectional override", {"x\xc2\x9b" "2J\xe2\x80\xae"}, false, 3,
+       "", "No help topic for 'x\\u009b2J\\u202e'\n"},
+      {"unknown flag of a command", {"gateways", "--bo\x1b[2Jgus"}, false, 2,
+       "Incorrect Usage: flag provided but not defined: -bo\\x1b[2Jgus\n\nNAME:\n", ""},
+      {"unknown flag with a value", {"gateways", "--x\x1b[2J=1"}, false, 2,
+       "Incorrect Usage: flag provided but not defined: -x\\x1b[2J\n\nNAME:\n", ""},
+      {"unknown application flag", {"-\x1b[2J"}, false, 2,
+       "Incorrect Usage. flag provided but not defined: -\\x1b[2J\n\nNAME:\n", ""},
+      {"boolean flag with a hostile value", {"gateway-delete", "GW1", "--force=\x1b[2J"}, false, 2,
+       "Incorrect Usage: invalid boolean value \"\\x1b[2J\" for -force: parse error\n\nNAME:\n", ""},
+      {"help for an unknown topic", {"help", "x\x1b[31m\ry"}, true, 1, "",
+       "'x\\x1b[31m\\x0dy' is not a registered command. See 'skyloom help'.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OxHome home;
+    if (c.logged_in) home.WriteHostConfig({{"IAMToken", "Bearer x.y.z"}, {"CloudType", "public"}});
+    const auto r = home.Run(c.args);
+    EXPECT_EQ(r.exit_status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(CommandSurface, FatalConfigurationErrorBeforeAnyCommand) {
   // A host file that cannot be replaced (it is a directory) fails the first
   // read of the configuration, before any command runs.

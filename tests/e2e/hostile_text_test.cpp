@@ -24,10 +24,12 @@ const std::string kShownName = "evil\\x1b]0;pwned\\x07 \\x1b[2J\\x0dX\\u009b31m"
 const std::string kHostileStatus = "up\x1b[5m\b\x7f";
 const std::string kShownStatus = "up\\x1b[5m\\x08\\x7f";
 
-// The first byte that a terminal would act on or could not decode: a control
-// character other than the line feed, DEL, a C1 control in UTF-8, a
-// bidirectional control (which reorders how the line reads), or a byte
-// outside valid UTF-8. Empty when there is none.
+// The first character that a terminal would act on or could not decode, or
+// that would not show: a control character other than the line feed, DEL, a
+// C1 control in UTF-8, an invisible format character (a bidirectional
+// control, which reorders how the line reads; a zero-width character, the
+// soft hyphen, the byte order mark, a tag character), or a byte outside valid
+// UTF-8. Empty when there is none.
 std::string Unsafe(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -39,16 +41,17 @@ std::string Unsafe(const std::string& s) {
     }
     size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
     if (len == 0 || i + len > s.size()) return "invalid UTF-8" + at;
+    char32_t cp = b & (0x7F >> len);
     for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return "invalid UTF-8" + at;
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return "invalid UTF-8" + at;
+      cp = (cp << 6) | (c & 0x3Fu);
     }
-    if (b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return "C1 control" + at;
-    if (len == 3) {
-      const unsigned cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
-                          (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-      if (cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) {
-        return "bidirectional control" + at;
-      }
+    if (cp <= 0x9F) return "C1 control" + at;
+    if (cp == 0x00AD || cp == 0x061C || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) ||
+        (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x2069) ||
+        cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE007F)) {
+      return "invisible format character" + at;
     }
     i += len;
   }
@@ -129,24 +132,53 @@ TEST_F(HostileText, ServiceErrorMessageInFailedIsShownNotObeyed) {
 }
 
 // A right-to-left override makes "gw-\u202etxt.exe" read as "gw-exe.txt";
-// marks, embeddings and isolates reorder a line as well. Human output shows
-// them as \u escapes, in a record's name and in a paging token alike; JSON
+// marks, embeddings and isolates reorder a line as well. Zero-width
+// characters, the soft hyphen and the byte order mark make a name look like
+// another one, and tag characters carry text nobody sees. Human output shows
+// them all as escapes, in a record's name and in a paging token alike; JSON
 // output keeps the name as sent.
-TEST_F(HostileText, BidirectionalControlsAreShownNotObeyed) {
-  const std::string name = "gw-\xe2\x80\xae" "txt.exe \xe2\x81\xa6" "x\xe2\x81\xa9 \xe2\x80\x8f";
-  const std::string shown = "gw-\\u202etxt.exe \\u2066x\\u2069 \\u200f";
-  const std::string id = SeedGateway(name, "available");
-  const std::vector<std::vector<std::string>> commands = {{"gateways"}, {"gateway", id}};
-  for (const auto& args : commands) {
-    SCOPED_TRACE(args[0]);
-    const auto r = home_.Run(args);
-    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_EQ(Unsafe(r.out), "") << r.out;
-    EXPECT_NE(r.out.find(e2e::Row("Name", shown, 17)), std::string::npos) << r.out;
+TEST_F(HostileText, InvisibleFormatCharactersAreShownNotObeyed) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"bidirectional controls", "gw-\xe2\x80\xae" "txt.exe \xe2\x81\xa6" "x\xe2\x81\xa9 \xe2\x80\x8f",
+       "gw-\\u202etxt.exe \\u2066x\\u2069 \\u200f"},
+      {"Arabic letter mark", "gw\xd8\x9c" "1", "gw\\u061c1"},
+      {"zero-width space", "gw\xe2\x80\x8b" "1", "gw\\u200b1"},
+      {"zero-width non-joiner", "gw\xe2\x80\x8c" "1", "gw\\u200c1"},
+      {"zero-width joiner", "gw\xe2\x80\x8d" "1", "gw\\u200d1"},
+      {"word joiner", "gw\xe2\x81\xa0" "1", "gw\\u20601"},
+      {"function application", "gw\xe2\x81\xa1" "1", "gw\\u20611"},
+      {"invisible times", "gw\xe2\x81\xa2" "1", "gw\\u20621"},
+      {"invisible separator", "gw\xe2\x81\xa3" "1", "gw\\u20631"},
+      {"invisible plus", "gw\xe2\x81\xa4" "1", "gw\\u20641"},
+      {"byte order mark", "\xef\xbb\xbfgw1", "\\ufeffgw1"},
+      {"soft hyphen", "gw\xc2\xad" "1", "gw\\u00ad1"},
+      {"Mongolian vowel separator", "gw\xe1\xa0\x8e" "1", "gw\\u180e1"},
+      {"tag characters", "gw1\xf3\xa0\x80\x81\xf3\xa0\x81\x81\xf3\xa0\x81\xbf",
+       "gw1\\U000e0001\\U000e0041\\U000e007f"},
+      {"language tag, first of the block", "\xf3\xa0\x80\x80gw", "\\U000e0000gw"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu_->Reset();
+    home_.LoginAt(*emu_, "demo-key");
+    const std::string id = SeedGateway(c.name, "available");
+    const std::vector<std::vector<std::string>> commands = {{"gateways"}, {"gateway", id}};
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args[0]);
+      const auto r = home_.Run(args);
+      ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+      EXPECT_EQ(Unsafe(r.out), "") << r.out;
+      EXPECT_NE(r.out.find(e2e::Row("Name", c.shown, 17)), std::string::npos) << r.out;
+    }
+    const auto json = home_.Run({"gateways", "--output", "json"});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], c.name);
   }
-  const auto json = home_.Run({"gateways", "--output", "json"});
-  ASSERT_EQ(json.exit_status, 0) << json.err;
-  EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], name);
 
   const std::string page = R"({"ostrel_gateways":[],"next":{"href":")" + emu_->base_url() +
                            R"(/v1/ostrel_gateways?limit=0&start=loop%E2%80%AEpot"}})";

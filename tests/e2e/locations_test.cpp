@@ -190,6 +190,39 @@ TEST_F(Locations, UsageAndServiceErrors) {
       << bad_gateway.out;
 }
 
+// A next link back to any page already read ends the listing, not only one
+// back to the page just read: here the third page leads to the second. No
+// table and no JSON document of the pages read so far is written.
+TEST_F(Locations, ANextLinkBackToAnEarlierPageEndsTheListing) {
+  const auto page = [&](const std::string& location, const std::string& next) {
+    return R"({"locations":[{"billing_location":"us","name":")" + location + R"(","type":"region"}],)"
+           R"("next":{"href":")" + emu_->base_url() + "/v1/locations?start=" + next +
+           R"(&version=2020-03-31"}})";
+  };
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "JSON" : "table");
+    emu_->ClearRequests();
+    const std::pair<const char*, const char*> pages[] = {{"loc-1", "P2"}, {"loc-2", "P3"}, {"loc-3", "P2"}};
+    for (const auto& [location, next] : pages) {
+      emu_->QueueFault(
+          {{"path", "/v1/locations"}, {"status", 200}, {"body", "text"}, {"text", page(location, next)}});
+    }
+    std::vector<std::string> args = {"locations"};
+    if (json) args.insert(args.end(), {"--output", "json"});
+    const auto r = home_.Run(args);
+    emu_->ClearFaults();
+    EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, "FAILED\nFailed to list Ostrel Service locations.\n\n");
+    EXPECT_EQ(r.out, std::string(json ? "" : std::string("Listing Ostrel Service locations ") + kWho) +
+                         "FAILED\nThe service sent the paging token P2 again.\n\n");
+    const auto requests = ServiceRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].query, "version=2020-03-31");
+    EXPECT_EQ(requests[1].query, "start=P2&version=2020-03-31");
+    EXPECT_EQ(requests[2].query, "start=P3&version=2020-03-31");
+  }
+}
+
 TEST_F(Locations, FrenchHeadersSameJSON) {
   const auto english = home_.Run({"location", "jp-tok", "--output", "json"}).out;
   UseLocale("fr_FR");

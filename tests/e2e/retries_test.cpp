@@ -62,6 +62,16 @@ class Retries : public ::testing::Test {
     return out;
   }
 
+  // The seconds a run of `args` takes when the service answers at once:
+  // the start of the program (slower under Wine) and one request.
+  double PlainRunSeconds(const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = home_.Run(args);
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    emu_->ClearRequests();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
   static std::unique_ptr<e2e::Emulator> emu_;
   e2e::OxHome home_;
   std::string gateway_;
@@ -214,7 +224,9 @@ TEST_F(Retries, WhenEveryAttemptFailsTheOutputIsThatOfASingleFailure) {
 }
 
 TEST_F(Retries, ALongRetryAfterIsNotWaitedForAndTheAnswerHandledAsBefore) {
-  for (const nlohmann::json& retry_after : {nlohmann::json(11), nlohmann::json("Fri, 01 Jan 2100 00:00:00 GMT")}) {
+  // The last date is beyond what the system clock counts in nanoseconds.
+  const nlohmann::json too_long[] = {11, "Fri, 01 Jan 2100 00:00:00 GMT", "Fri, 31 Dec 9999 23:59:59 GMT"};
+  for (const nlohmann::json& retry_after : too_long) {
     SCOPED_TRACE(retry_after.dump());
     emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"retry_after", retry_after}, {"count", 0}});
     const auto start = std::chrono::steady_clock::now();
@@ -228,6 +240,83 @@ TEST_F(Retries, ALongRetryAfterIsNotWaitedForAndTheAnswerHandledAsBefore) {
     EXPECT_LT(seconds, 5.0);
     emu_->ClearRequests();
   }
+}
+
+// The HTTP time-out bounds a read together with its retries and waits:
+// many attempts and a Retry-After that fits in it still end within it, with
+// the last answer shown as a single failure; a Retry-After longer than what
+// is left is not waited for.
+TEST_F(Retries, TheTimeOutBoundsAReadWithAllItsAttempts) {
+  struct Case {
+    const char* what;
+    std::string timeout;  // SKYLOOM_HTTP_TIMEOUT
+    int retry_after;
+    size_t least_sent, most_sent;
+  };
+  const Case cases[] = {
+      // Attempts at 0, 1 and 2 s; a fourth would start as the time-out runs out.
+      {"3 s, Retry-After 1 s", "3", 1, 2, 3},
+      {"2 s, Retry-After 1 s", "2", 1, 1, 2},
+      // Without the time-out's bound, ten attempts ten seconds apart.
+      {"5 s, Retry-After 10 s", "5", 10, 1, 1},
+  };
+  const double plain = PlainRunSeconds({"gateways"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto trace = home_.dir() / "trace.log";
+    std::filesystem::remove(trace);
+    emu_->QueueFault(
+        {{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"retry_after", c.retry_after}, {"count", 0}});
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = home_.Run({"gateways"}, "",
+                             {{"SKYLOOM_HTTP_TIMEOUT", c.timeout},
+                              {"SKYLOOM_OX_MAX_ATTEMPTS", "10"},
+                              {"SKYLOOM_TRACE", trace.string()}});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    emu_->ClearFaults();
+    EXPECT_EQ(r.exit_status, 1) << RunText(r);
+    EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
+    EXPECT_THAT(r.out, HasSubstr("FAILED\nError code: service_unavailable\n")) << RunText(r);
+    EXPECT_LT(seconds, std::stod(c.timeout) + plain + 0.5) << RunText(r);
+    const auto sent = Sent("/v1/").size();
+    EXPECT_GE(sent, c.least_sent);
+    EXPECT_LE(sent, c.most_sent);
+    const std::string log = e2e::ReadText(trace.string());
+    const std::string what = "GET " + emu_->base_url() + "/v1/ostrel_gateways?limit=0&version=2020-03-31";
+    if (c.retry_after > std::stoi(c.timeout)) {
+      EXPECT_THAT(log, HasSubstr("Giving up on " + what + " after 1 attempts: the service answered 503, and the "
+                                 "time-out of " + c.timeout + "000 ms would run out before another attempt."))
+          << log;
+    } else {
+      EXPECT_THAT(log, HasSubstr("Attempt 1 of 10 of " + what + " failed: the service answered 503. Sending it "
+                                 "again in 1000 ms as the service asks."))
+          << log;
+      EXPECT_THAT(log, HasSubstr("and the time-out of " + c.timeout + "000 ms would run out before another "
+                                 "attempt."))
+          << log;
+    }
+    emu_->ClearRequests();
+  }
+}
+
+// A retry gets only what is left of the time-out as its own: an answer that
+// is late then ends the read when the time-out runs out, with the time-out's
+// message.
+TEST_F(Retries, TheLastAttemptEndsWhenTheTimeOutRunsOut) {
+  const double plain = PlainRunSeconds({"gateways"});
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"retry_after", 1}});
+  emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "delay"}, {"delay_ms", 6000}});
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = home_.Run({"gateways"}, "", {{"SKYLOOM_HTTP_TIMEOUT", "3"}, {"SKYLOOM_OX_MAX_ATTEMPTS", "10"}});
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  emu_->ClearFaults();
+  EXPECT_EQ(r.exit_status, 1) << RunText(r);
+  EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho +
+                       "FAILED\nTimed out trying to connect to Quorvel Cloud Ostrel services.\n\n");
+  EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
+  EXPECT_GE(seconds, 2.9);
+  EXPECT_LT(seconds, 3.0 + plain + 0.5) << "the second attempt has only what is left of the 3 s, not 3 s";
+  EXPECT_EQ(Sent("/v1/").size(), 2u);
 }
 
 TEST_F(Retries, ASecondPageFailingOnceListsEveryRecordOnce) {

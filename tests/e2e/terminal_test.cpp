@@ -205,6 +205,11 @@ TEST_F(Terminal, ColourConventionsApplyWhenTheHostSetsNoColour) {
   const Case cases[] = {
       {"NO_COLOR", {{"NO_COLOR", "1"}}, false, false},
       {"NO_COLOR empty", {{"NO_COLOR", ""}}, true, false},
+      // Any value but the empty one counts, "0" and "false" too.
+      {"NO_COLOR 0", {{"NO_COLOR", "0"}}, false, false},
+      {"NO_COLOR false", {{"NO_COLOR", "false"}}, false, false},
+      {"NO_COLOR a blank", {{"NO_COLOR", " "}}, false, false},
+      {"NO_COLOR 0 before CLICOLOR_FORCE", {{"NO_COLOR", "0"}, {"CLICOLOR_FORCE", "1"}}, false, false},
       {"CLICOLOR_FORCE", {{"CLICOLOR_FORCE", "1"}}, true, true},
       {"CLICOLOR_FORCE 0", {{"CLICOLOR_FORCE", "0"}}, true, false},
       {"CLICOLOR_FORCE empty", {{"CLICOLOR_FORCE", ""}}, true, false},

@@ -2,6 +2,7 @@
 
 #include "base/cli/nearest_name.h"
 #include "base/tab_align.h"
+#include "base/terminal_escape.h"
 
 namespace base::cli {
 
@@ -89,7 +90,8 @@ ErrorPtr App::ShowCommandHelp(const std::string& name) const {
     HelpPrinter()(Writer, CommandHelpTemplate(), CommandData(*c));
     return nullptr;
   }
-  return NewExitError("No help topic for '" + name + "'", kExitUnknownCommand);
+  // The name as typed goes to the terminal: its control characters shown, not obeyed.
+  return NewExitError("No help topic for '" + EscapeForTerminal(name) + "'", kExitUnknownCommand);
 }
 
 ErrorPtr App::HandleExit(ErrorPtr err) const {

@@ -1,11 +1,16 @@
 #include "base/cli/flag_set.h"
 
 #include "base/cli/exit_error.h"
+#include "base/terminal_escape.h"
 
 namespace base::cli {
 namespace {
 
 bool StartsWithDash(const std::string& s) { return !s.empty() && s[0] == '-'; }
+
+// A piece of the command line as a parse error repeats it: the messages go
+// to the terminal, so control characters are shown, not obeyed.
+std::string ShownArg(const std::string& s) { return EscapeForTerminal(s); }
 
 // The boolean spellings flag values accept.
 bool ParseBool(const std::string& v, bool& out) {
@@ -71,7 +76,8 @@ ErrorPtr FlagSet::Parse(const std::vector<std::string>& args) {
       }
     }
     std::string name = s.substr(minuses);
-    if (name.empty() || name[0] == '-' || name[0] == '=') return Make<ParseError>("bad flag syntax: " + s);
+    if (name.empty() || name[0] == '-' || name[0] == '=')
+      return Make<ParseError>("bad flag syntax: " + ShownArg(s));
     bool has_value = false;
     std::string value;
     if (const auto eq = name.find('='); eq != std::string::npos) {
@@ -80,16 +86,17 @@ ErrorPtr FlagSet::Parse(const std::vector<std::string>& args) {
       has_value = true;
     }
     const Flag* flag = Lookup(name);
-    if (flag == nullptr) return Make<UnknownFlagError>(name, "flag provided but not defined: -" + name);
+    if (flag == nullptr) return Make<UnknownFlagError>(name, "flag provided but not defined: -" + ShownArg(name));
     const std::string canonical = flag->Names().front();
     if (flag->kind == FlagKind::Bool) {
       bool b = true;
       if (has_value && !ParseBool(value, b)) {
-        return Make<ParseError>("invalid boolean value \"" + value + "\" for -" + name + ": parse error");
+        return Make<ParseError>("invalid boolean value \"" + ShownArg(value) + "\" for -" + ShownArg(name) +
+                                ": parse error");
       }
       value = b ? "true" : "false";
     } else if (!has_value) {
-      if (i + 1 >= args.size()) return Make<ParseError>("flag needs an argument: -" + name);
+      if (i + 1 >= args.size()) return Make<ParseError>("flag needs an argument: -" + ShownArg(name));
       value = args[++i];
     }
     values_[canonical] = value;

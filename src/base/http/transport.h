@@ -97,6 +97,9 @@ class Transport final : public RoundTripper {
   Result<Response> RoundTrip(const Request& request) override;
 
   const TransportOptions& options() const { return options_; }
+  // Changes the overall time-out (TransportOptions::timeout) for the
+  // requests that follow, for example to what is left of a deadline.
+  void SetTimeout(std::chrono::milliseconds timeout) { options_.timeout = timeout; }
 
  private:
   struct Handles;

@@ -148,7 +148,7 @@ base::ErrorPtr HelpCommand::Run(base::cli::Context& parsed) {
   const auto e = joined.find_last_not_of("[]");
   joined = b == std::string::npos ? "" : joined.substr(b, e - b + 1);
   return base::cli::NewExitError(T("'{{.Command}}' is not a registered command. See '{{.App}} help'.",
-                                   {{"Command", joined}, {"App", Context.CLIName()}}),
+                                   {{"Command", utils::Shown(joined)}, {"App", Context.CLIName()}}),
                                  base::cli::kExitFailure);
 }
 

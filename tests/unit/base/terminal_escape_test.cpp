@@ -49,10 +49,24 @@ const std::vector<EscapeCase>& Cases() {
       {"bidirectional marks", "\xe2\x80\x8e\xe2\x80\x8f", "\\u200e\\u200f"},
       {"embeddings and overrides, first and last", "\xe2\x80\xaa\xe2\x80\xac\xe2\x80\xad", "\\u202a\\u202c\\u202d"},
       {"isolates, first and last", "\xe2\x81\xa6" "a" "\xe2\x81\xa9", "\\u2066a\\u2069"},
-      // Their neighbours are ordinary text: joiner, paragraph separator,
-      // narrow no-break space, the unassigned U+2065, the deprecated U+206A.
-      {"next to the bidirectional controls untouched", "\xe2\x80\x8d\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
-       "\xe2\x80\x8d\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
+      {"Arabic letter mark", "a\xd8\x9c" "b", "a\\u061cb"},
+      {"zero-width space, non-joiner and joiner", "\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d", "\\u200b\\u200c\\u200d"},
+      {"word joiner and invisible operators, first and last", "\xe2\x81\xa0\xe2\x81\xa2\xe2\x81\xa4",
+       "\\u2060\\u2062\\u2064"},
+      {"byte order mark inside and in front", "\xef\xbb\xbfgw\xef\xbb\xbf", "\\ufeffgw\\ufeff"},
+      {"soft hyphen", "ad\xc2\xad" "min", "ad\\u00admin"},
+      {"Mongolian vowel separator", "\xe1\xa0\x8e", "\\u180e"},
+      {"tag characters, first, a letter and last", "\xf3\xa0\x80\x80\xf3\xa0\x81\x81\xf3\xa0\x81\xbf",
+       "\\U000e0000\\U000e0041\\U000e007f"},
+      // Their neighbours are ordinary text: hair space, paragraph separator,
+      // narrow no-break space, the unassigned U+2065, the deprecated U+206A,
+      // U+061B, U+00AC, U+00AE, U+1810, U+FEFC, the unassigned U+E0080 and
+      // the variation selector U+E0100.
+      {"next to the invisible format characters untouched",
+       "\xe2\x80\x8a\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b\xc2\xac\xc2\xae\xe1\xa0\x90\xef\xbb\xbc"
+       "\xf3\xa0\x82\x80\xf3\xa0\x84\x80",
+       "\xe2\x80\x8a\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b\xc2\xac\xc2\xae\xe1\xa0\x90\xef\xbb\xbc"
+       "\xf3\xa0\x82\x80\xf3\xa0\x84\x80"},
   };
   return cases;
 }
@@ -105,6 +119,8 @@ TEST(TerminalEscapeTest, WidthOfTheEscapedFormIsItsLength) {
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\x1b[2J"), false), 7u);         // \x1b[2J
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xc2\x9b"), false), 6u);         // \u009b
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xe2\x80\xae"), false), 6u);     // \u202e
+  EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xe2\x80\x8b"), false), 6u);     // \u200b, not zero
+  EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("\xf3\xa0\x81\x81"), false), 10u); // \U000e0041
   EXPECT_EQ(base::StringWidth(base::EscapeForTerminal("a\xff" "b"), false), 3u);        // a U+FFFD b
 }
 

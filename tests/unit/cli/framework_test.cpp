@@ -49,6 +49,11 @@ TEST(FlagSet, ParsesLikeUsersExpect) {
       {{"--force=maybe"}, "invalid boolean value \"maybe\" for -force: parse error", "", false, {}},
       {{"-f", "--force"}, "Cannot use two forms of the same flag: f force", "", true, {}},
       {{"---x"}, "bad flag syntax: ---x", "", false, {}},
+      // What was typed is repeated with its controls shown, not obeyed.
+      {{"--bo\x1b[2Jgus"}, "flag provided but not defined: -bo\\x1b[2Jgus", "", false, {}},
+      {{"-\x9b"}, "flag provided but not defined: -\xef\xbf\xbd", "", false, {}},
+      {{"--force=\x07\r"}, "invalid boolean value \"\\x07\\x0d\" for -force: parse error", "", false, {}},
+      {{"---\x1b]0;t\x07"}, "bad flag syntax: ---\\x1b]0;t\\x07", "", false, {}},
   };
   for (const auto& c : cases) {
     FlagSet set(flags);
@@ -141,6 +146,10 @@ TEST_F(AppFixture, DispatchHelpVersionAndErrors) {
   ASSERT_TRUE(base::Is<ExitError>(unknown));
   EXPECT_EQ(base::As<ExitError>(unknown)->Code(), 3);
   EXPECT_EQ(err, "No help topic for 'nosuch'\n");
+
+  err.clear();
+  EXPECT_EQ(base::As<ExitError>(app.Run({"tool", "no\x1b[2Jsuch\r"}))->Code(), 3);
+  EXPECT_EQ(err, "No help topic for 'no\\x1b[2Jsuch\\x0d'\n");
 
   out.clear();
   EXPECT_EQ(app.Run({"tool", "-v"}), nullptr);

@@ -24,18 +24,33 @@ base::ErrorPtr Closed() {
   return base::Make<base::http::ConnectionClosedError>("GET", kRead.url, "Empty reply from server", 52, true);
 }
 
-// The transport under test over a scripted inner one; waits recorded.
+// The transport under test over a scripted inner one; waits recorded and
+// the time-outs set for the attempts too. The clock moves by each wait and
+// by `attempt_takes` for each attempt.
 struct Retrying {
+  // Takes the clock forward by the attempt's duration, then answers as the
+  // scripted transport does.
+  struct Timed : base::http::RoundTripper {
+    Timed(Retrying& r) : r(r) {}
+    base::Result<base::http::Response> RoundTrip(const base::http::Request& request) override {
+      r.clock += r.attempt_takes;
+      return r.inner->RoundTrip(request);
+    }
+    Retrying& r;
+  };
+
   explicit Retrying(client::RetryPolicy policy = {}, double random = 0.5) {
     inner = std::make_shared<ox_test::FakeTransport>();
     trace = std::make_shared<test_support::TraceCapture>();
     transport = std::make_unique<client::RetryingTransport>(
-        inner, policy, trace,
+        std::make_shared<Timed>(*this), policy, trace,
         [this](milliseconds wait) {
           waits.push_back(wait);
+          clock += wait;
           return !interrupt;
         },
-        [random] { return random; }, [this] { return now; });
+        [random] { return random; }, [this] { return now; }, [this] { return clock; },
+        [this](milliseconds timeout) { timeouts.push_back(timeout); });
   }
   base::Result<base::http::Response> Send(const base::http::Request& request = kRead) {
     return transport->RoundTrip(request);
@@ -45,8 +60,11 @@ struct Retrying {
   std::shared_ptr<test_support::TraceCapture> trace;
   std::unique_ptr<client::RetryingTransport> transport;
   std::vector<milliseconds> waits;
+  std::vector<milliseconds> timeouts;  // every time-out set on the inner transport, in order
   bool interrupt = false;
   std::chrono::system_clock::time_point now = std::chrono::sys_days(std::chrono::year(2026) / 1 / 1);
+  std::chrono::steady_clock::time_point clock{};
+  milliseconds attempt_takes{0};
 };
 
 TEST(RetryingTransport, TransientAnswersOfAReadAreSentAgainOthersAreNot) {
@@ -206,6 +224,13 @@ TEST(RetryingTransport, RetryAfterSetsTheWaitUpToTenSecondsOnlyOn429And503) {
       {429, "3600", 1, {}},
       {503, "99999999999999999999999", 1, {}},
       {503, "Thu, 01 Jan 2026 00:01:00 GMT", 1, {}},
+      // Dates beyond what the system clock can count in nanoseconds (the
+      // year 2262): still far ahead, not in the past.
+      {503, "Fri, 31 Dec 9999 23:59:59 GMT", 1, {}},
+      {429, "Fri Dec 31 23:59:59 9999", 1, {}},
+      {503, "Sat, 01 Jan 2263 00:00:00 GMT", 1, {}},
+      // And long before the clock's start: past, so no wait.
+      {503, "Mon, 01 Jan 0001 00:00:00 GMT", 2, {milliseconds(0)}},
       // Not a valid value: the back-off decides.
       {503, "soon", 2, {milliseconds(500)}},
       {503, "-1", 2, {milliseconds(500)}},
@@ -232,6 +257,125 @@ TEST(RetryingTransport, RetryAfterSetsTheWaitUpToTenSecondsOnlyOn429And503) {
     } else {
       EXPECT_EQ(result->body, "fine");
     }
+  }
+}
+
+TEST(ParseRetryAfter, ADateFarAheadAsksForAsLongAsAHugeNumberOfSeconds) {
+  const auto now = std::chrono::sys_days(std::chrono::year(2026) / 1 / 1) + std::chrono::nanoseconds(1);
+  const auto far = client::ParseRetryAfter("99999999999999999999", now);
+  ASSERT_TRUE(far.has_value());
+  EXPECT_EQ(*far, std::chrono::seconds(1000000000));
+  for (const char* date : {"Fri, 31 Dec 9999 23:59:59 GMT", "Fri Dec 31 23:59:59 9999", "Sat, 01 Jan 2263 00:00:00 GMT"}) {
+    SCOPED_TRACE(date);
+    EXPECT_EQ(client::ParseRetryAfter(date, now), far);
+  }
+  // A date within reach: how far ahead it is.
+  EXPECT_EQ(client::ParseRetryAfter("Mon, 01 Jan 2046 00:00:00 GMT", now),
+            std::chrono::ceil<milliseconds>(std::chrono::sys_days(std::chrono::year(2046) / 1 / 1) - now));
+  // Exactly one second ahead of a clock just past the full second.
+  EXPECT_EQ(client::ParseRetryAfter("Thu, 01 Jan 2026 00:00:01 GMT", now), milliseconds(1000));
+}
+
+// The time-out bounds a read together with its retries: no attempt starts
+// that the time-out would not leave at least a tenth of a second for, and
+// each retry's own transport time-out is what is left, so the last attempt
+// ends when the time-out does. The transport's time-out is given back whole
+// when the read ends.
+TEST(RetryingTransport, TheTimeOutBoundsAReadWithItsRetries) {
+  struct Case {
+    const char* what;
+    milliseconds timeout;
+    int attempts;
+    std::string retry_after;  // on every 503; empty: none
+    milliseconds attempt_takes;
+    size_t sent;
+    std::vector<milliseconds> waits;
+    std::vector<milliseconds> timeouts;
+  };
+  const milliseconds s{1000};
+  const Case cases[] = {
+      {"3 s, Retry-After 1 s: three attempts", 3 * s, 10, "1", milliseconds(0), 3, {s, s},
+       {2 * s, s, 3 * s}},
+      {"5 s, Retry-After 10 s: the wait would pass the time-out", 5 * s, 10, "10", milliseconds(0), 1, {}, {}},
+      {"2 s, Retry-After 0, 400 ms per attempt", 2 * s, 10, "0", milliseconds(400), 5,
+       {milliseconds(0), milliseconds(0), milliseconds(0), milliseconds(0)},
+       {milliseconds(1600), milliseconds(1200), milliseconds(800), milliseconds(400), 2 * s}},
+      {"1 s, back-off", s, 10, "", milliseconds(0), 3, {milliseconds(333), milliseconds(333)},
+       {milliseconds(667), milliseconds(334), s}},
+      {"less than 100 ms left after the wait", milliseconds(1050), 10, "1", milliseconds(0), 1, {}, {}},
+      {"no time-out: every attempt", milliseconds(0), 10, "1", milliseconds(0), 10,
+       std::vector<milliseconds>(9, s), {}},
+      {"a time-out longer than the attempts need", 60 * s, 3, "1", milliseconds(100), 3, {s, s},
+       {milliseconds(58900), milliseconds(57800), 60 * s}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    client::RetryPolicy policy;
+    policy.max_attempts = c.attempts;
+    policy.timeout = c.timeout;
+    Retrying r(policy);
+    r.attempt_takes = c.attempt_takes;
+    base::http::Headers headers;
+    if (!c.retry_after.empty()) headers.push_back({"Retry-After", c.retry_after});
+    r.inner->Answer(503, "busy", headers);
+    const auto result = r.Send();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->status_code, 503) << "the last answer, as without retries";
+    EXPECT_EQ(result->body, "busy");
+    EXPECT_EQ(r.inner->requests.size(), c.sent);
+    EXPECT_EQ(r.waits, c.waits);
+    EXPECT_EQ(r.timeouts, c.timeouts);
+    if (c.timeout > milliseconds(0)) {
+      EXPECT_LE(r.clock - std::chrono::steady_clock::time_point{}, c.timeout);
+    }
+  }
+}
+
+TEST(RetryingTransport, GivingUpForTheTimeOutIsTracedAndTheTimeOutRestoredAfterAnyEnding) {
+  {
+    client::RetryPolicy policy;
+    policy.max_attempts = 10;
+    policy.timeout = milliseconds(1500);
+    Retrying r(policy);
+    r.inner->Answer(503, "", {{"Retry-After", "1"}});
+    r.Send();
+    EXPECT_EQ(r.trace->text,
+              "Attempt 1 of 10 of GET https://svc.example/v1/ostrel_gateways?version=2020-03-31 failed: the service "
+              "answered 503. Sending it again in 1000 ms as the service asks.\n"
+              "Giving up on GET https://svc.example/v1/ostrel_gateways?version=2020-03-31 after 2 attempts: the "
+              "service answered 503, and the time-out of 1500 ms would run out before another attempt.\n");
+  }
+  // The attempt cut short by what was left fails with the transport's own
+  // time-out error, returned as it came.
+  {
+    client::RetryPolicy policy;
+    policy.max_attempts = 10;
+    policy.timeout = milliseconds(3000);
+    Retrying r(policy);
+    const auto timed_out = base::Make<base::http::TimeoutError>("GET", kRead.url, "Operation timed out", 28);
+    r.inner->Answer(503, "", {{"Retry-After", "1"}}).Fail(timed_out);
+    const auto result = r.Send();
+    EXPECT_EQ(result.error(), timed_out);
+    EXPECT_EQ(r.timeouts, (std::vector<milliseconds>{milliseconds(2000), milliseconds(3000)}));
+  }
+  // A wait cut short: the transport's time-out was not changed yet.
+  {
+    client::RetryPolicy policy;
+    policy.timeout = milliseconds(3000);
+    Retrying r(policy);
+    r.interrupt = true;
+    r.inner->Answer(503).Answer(200);
+    EXPECT_TRUE(base::Is<base::http::AbortedError>(r.Send().error()));
+    EXPECT_TRUE(r.timeouts.empty());
+  }
+  // An answer after a retry: the whole time-out again for the next request.
+  {
+    client::RetryPolicy policy;
+    policy.timeout = milliseconds(3000);
+    Retrying r(policy);
+    r.inner->Answer(502).Answer(200);
+    EXPECT_EQ(r.Send()->status_code, 200);
+    EXPECT_EQ(r.timeouts, (std::vector<milliseconds>{milliseconds(2500), milliseconds(3000)}));
   }
 }
 

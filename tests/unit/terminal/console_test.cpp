@@ -291,6 +291,10 @@ TEST_F(PtyTest, ColourFollowsTheSettingElseTheConventionsElseTheTerminal) {
       // Without a setting of the host's, the common conventions.
       {"NO_COLOR on a terminal", {{"NO_COLOR", "1"}}, true, false},
       {"NO_COLOR empty", {{"NO_COLOR", ""}}, true, true},
+      // Any value but the empty one counts, "0" and "false" too.
+      {"NO_COLOR 0 on a terminal", {{"NO_COLOR", "0"}}, true, false},
+      {"NO_COLOR false on a terminal", {{"NO_COLOR", "false"}}, true, false},
+      {"NO_COLOR 0 beats CLICOLOR_FORCE", {{"NO_COLOR", "0"}, {"CLICOLOR_FORCE", "1"}}, false, false},
       {"NO_COLOR beats CLICOLOR_FORCE", {{"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}}, false, false},
       {"CLICOLOR_FORCE into a file", {{"CLICOLOR_FORCE", "1"}}, false, true},
       {"CLICOLOR_FORCE 0", {{"CLICOLOR_FORCE", "0"}}, false, false},
