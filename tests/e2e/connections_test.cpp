@@ -425,12 +425,18 @@ TEST_F(Connections, ListStopsWhenTheServiceSendsTheSameNextPageAgain) {
                     {"path", "/v1/ostrel_gateways/gw-1/connections"},
                     {"status", 200},
                     {"body", "json"},
-                    {"count", 3},
+                    {"count", 4},
                     {"text", R"({"connections":[{"id":"loop"}],"next":{"href":"http://x/v1/c?start=AAA"}})"}});
   auto r = demo_.Run({"connections", kGateway});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "FAILED\nFailed to list connections.\n\n");
-  EXPECT_TRUE(Contains(r.out, "FAILED\nThe service sent a paging token again: AAA\n\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "FAILED\nThe service sent the paging token AAA again.\n\n")) << r.out;
+  EXPECT_EQ(emu().Requests().size(), 2u);
+  // The same refusal in the user's language, as every listing says it.
+  emu().ClearRequests();
+  auto de = demo_.Run({"connections", kGateway}, "", {{"LC_ALL", "de_DE.UTF-8"}});
+  EXPECT_EQ(de.exit_status, 1);
+  EXPECT_TRUE(Contains(de.out, "\nDer Service hat das Paging-Token AAA erneut gesendet.\n\n")) << de.out;
   EXPECT_EQ(emu().Requests().size(), 2u);
   emu().ClearFaults();
 }

@@ -291,6 +291,23 @@ TEST_F(ListingProgress, SlowListingCountsOnTheTerminalErasesItAndLeavesStandardO
   }
 }
 
+TEST_F(ListingProgress, TheLocationsCountToo) {
+  // The service's four locations, one a page.
+  emu_->SetPageSize(1);
+  const auto piped = home_.Run({"locations"});
+  ASSERT_EQ(piped.exit_status, 0) << piped.err;
+  SlowPages("/v1/locations", 300);
+  const auto r = RunWithErrOnTerminal(Env(), {"locations"});
+  emu_->ClearFaults();
+  EXPECT_EQ(r.exit_status, 0) << r.terminal;
+  EXPECT_EQ(r.out, piped.out);
+  const auto counts = CountsShown(r.terminal, "locations");
+  ASSERT_FALSE(counts.empty()) << r.terminal;
+  EXPECT_LT(counts.back(), 4) << "never for the last page";
+  for (size_t i = 1; i < counts.size(); ++i) EXPECT_EQ(counts[i], counts[i - 1] + 1) << r.terminal;
+  EXPECT_EQ(Screen(r.terminal), "") << r.terminal;
+}
+
 TEST_F(ListingProgress, ErasedBeforeAFailureIsWritten) {
   // Four slow pages, then a failure of the fifth.
   emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "delay"}, {"delay_ms", 250}, {"count", 4}});

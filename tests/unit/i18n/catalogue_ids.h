@@ -125,9 +125,12 @@ inline const std::vector<std::string> kProgressIds = {
     "{{.Count}} connections so far…",
 };
 
-// Added after them: the hint after an unknown command or flag.
+// Added after them: the hint after an unknown command or flag, the progress
+// line of the locations and the listings' refusal of a repeated next link.
 inline const std::vector<std::string> kHintIds = {
     "Did you mean '{{.Name}}'?",
+    "{{.Count}} locations so far…",
+    "The service sent the paging token {{.Token}} again.",
 };
 
 // The SDK catalogue (20 ids in every locale).

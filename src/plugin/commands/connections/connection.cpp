@@ -1,6 +1,5 @@
 #include "plugin/commands/connections/connection.h"
 
-#include <set>
 #include <utility>
 
 #include "base/cli/exit_error.h"
@@ -10,7 +9,7 @@
 #include "plugin/commands/connections/support.h"
 #include "plugin/commands/gateways/endpoint.h"
 #include "plugin/i18n/i18n.h"
-#include "plugin/utils/listing_progress.h"
+#include "plugin/utils/listing.h"
 #include "plugin/utils/utils.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/ui.h"
@@ -38,43 +37,22 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
   }
 
   models::Pages<models::Connection> connections;
-  std::set<std::string> asked;  // start tokens already requested
-  utils::ListingLimit limit;
-  std::string token;
-  utils::ListingProgress progress(
-      [](size_t n) { return T("{{.Count}} connections so far…", {{"Count", std::to_string(n)}}); });
-  size_t received = 0;
-  do {
+  const utils::Listing listing{T("Failed to list connections."), [](size_t n) {
+                                 return T("{{.Count}} connections so far…", {{"Count", std::to_string(n)}});
+                               }};
+  auto fetch = [&](const std::string& start) -> base::Result<utils::PageSeen> {
     client::connection::GetOstrelGatewaysGatewayIDConnectionsParams params;
     params.GatewayID = gateway_id;
-    params.Start = token;
+    params.Start = start;
     params.Version = Version;
     auto page = Client->GetOstrelGatewaysGatewayIDConnections(params);
-    if (!page.ok()) {
-      progress.Done();
-      UI.Failed(T("Failed to list connections."));
-      return utils::FailGotError(page.error(), UI);
-    }
+    if (!page.ok()) return page.error();
     auto& body = page->Payload;
-    const size_t on_page = models::ItemsOf(body.Connections).size();
-    received += on_page;
+    const size_t records = models::ItemsOf(body.Connections).size();
     connections.Add(body.Connections);
-    asked.insert(token);
-    token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
-    // A next link back to a page already read would never end.
-    if (!token.empty() && asked.count(token) != 0) {
-      progress.Done();
-      UI.Failed(T("Failed to list connections."));
-      return utils::FailGotError(base::MakeError(T("The service sent a paging token again: ") + token), UI);
-    }
-    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
-      progress.Done();
-      UI.Failed(T("Failed to list connections."));
-      return utils::FailGotError(err, UI);
-    }
-    progress.PageArrived(received, !token.empty());
-  } while (!token.empty());
-  progress.Done();
+    return utils::PageSeen{records, body.Next ? body.Next->Href : std::nullopt};
+  };
+  if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
 
   if (json) {
     base::json::Writer w("    ");

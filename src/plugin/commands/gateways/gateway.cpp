@@ -1,6 +1,5 @@
 #include "plugin/commands/gateways/gateway.h"
 
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -10,7 +9,7 @@
 #include "plugin/commands/gateways/labels.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
-#include "plugin/utils/listing_progress.h"
+#include "plugin/utils/listing.h"
 #include "plugin/utils/utils.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/color.h"
@@ -59,43 +58,22 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
   if (!json) UI.Say(T("Listing gateways under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
 
   models::Pages<models::Gateway> gateways;
-  std::set<std::string> used;  // start tokens already asked for
-  utils::ListingLimit limit;
-  std::string token;
-  utils::ListingProgress progress(
-      [](size_t n) { return T("{{.Count}} gateways so far…", {{"Count", std::to_string(n)}}); });
-  size_t received = 0;
-  do {
+  const utils::Listing listing{T("Failed to list gateways."), [](size_t n) {
+                                 return T("{{.Count}} gateways so far…", {{"Count", std::to_string(n)}});
+                               }};
+  auto fetch = [&](const std::string& start) -> base::Result<utils::PageSeen> {
     client::gateway::GetOstrelGatewaysParams params;
     params.Limit = 0;
-    params.Start = token;
+    params.Start = start;
     params.Version = Version;
     auto page = Client->GetOstrelGateways(params);
-    if (!page.ok()) {
-      progress.Done();
-      UI.Failed(T("Failed to list gateways."));
-      return utils::FailGotError(page.error(), UI);
-    }
+    if (!page.ok()) return page.error();
     auto& body = page->Payload;
-    const size_t on_page = models::ItemsOf(body.OstrelGateways).size();
-    received += on_page;
+    const size_t records = models::ItemsOf(body.OstrelGateways).size();
     gateways.Add(body.OstrelGateways);
-    used.insert(token);
-    token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
-    // A next link that leads back to a page already read would never end.
-    if (!token.empty() && used.count(token) != 0) {
-      progress.Done();
-      UI.Failed(T("Failed to list gateways."));
-      return utils::FailGotError(base::MakeError("The service sent the paging token " + token + " again."), UI);
-    }
-    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
-      progress.Done();
-      UI.Failed(T("Failed to list gateways."));
-      return utils::FailGotError(err, UI);
-    }
-    progress.PageArrived(received, !token.empty());
-  } while (!token.empty());
-  progress.Done();
+    return utils::PageSeen{records, body.Next ? body.Next->Href : std::nullopt};
+  };
+  if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
 
   if (json) {
     base::json::Writer w("    ");

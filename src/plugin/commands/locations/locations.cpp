@@ -1,6 +1,5 @@
 #include "plugin/commands/locations/locations.h"
 
-#include <set>
 #include <utility>
 
 #include "base/json_writer.h"
@@ -9,6 +8,7 @@
 #include "plugin/commands/locations/labels.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
+#include "plugin/utils/listing.h"
 #include "plugin/utils/utils.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/color.h"
@@ -44,34 +44,21 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
   }
 
   models::Pages<models::Locations> locations;
-  std::set<std::string> used;  // start tokens already asked for
-  utils::ListingLimit limit;
-  std::string token;
-  do {
+  const utils::Listing listing{T("Failed to list Ostrel Service locations."), [](size_t n) {
+                                 return T("{{.Count}} locations so far…", {{"Count", std::to_string(n)}});
+                               }};
+  auto fetch = [&](const std::string& start) -> base::Result<utils::PageSeen> {
     client::locations::GetLocationsParams params;
-    params.Start = token;
+    params.Start = start;
     params.Version = Version;
     auto page = Client->GetLocations(params);
-    if (!page.ok()) {
-      UI.Failed(T("Failed to list Ostrel Service locations."));
-      return utils::FailGotError(page.error(), UI);
-    }
+    if (!page.ok()) return page.error();
     auto& body = page->Payload;
-    const size_t on_page = models::ItemsOf(body.Locations).size();
+    const size_t records = models::ItemsOf(body.Locations).size();
     locations.Add(body.Locations);
-    used.insert(token);
-    token = utils::GetNext(body.Next ? body.Next->Href : std::nullopt);
-    // A next link that leads back to a page already read would never end.
-    if (!token.empty() && used.count(token) != 0) {
-      UI.Failed(T("Failed to list Ostrel Service locations."));
-      return utils::FailGotError(
-          base::MakeError("The service sent the paging token " + token + " again."), UI);
-    }
-    if (base::ErrorPtr err = limit.Count(on_page, !token.empty())) {
-      UI.Failed(T("Failed to list Ostrel Service locations."));
-      return utils::FailGotError(err, UI);
-    }
-  } while (!token.empty());
+    return utils::PageSeen{records, body.Next ? body.Next->Href : std::nullopt};
+  };
+  if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
 
   if (json) {
     base::json::Writer w("    ");
