@@ -67,6 +67,51 @@ TEST(HostRewrite, ARunStartedInTheMiddleOfTheHostsInPlaceWriteReadsTheFinishedFi
   EXPECT_EQ(DirNames(home.dir()), std::vector<std::string>{"config.json"}) << "no damaged copy";
 }
 
+// The host begins its in-place write while a renewal waits for the token
+// service: the save waits for the rest, and writes the host's finished file
+// with the new tokens in it (saved half-written, or not at all, the session
+// would be gone: the refresh token in the file is spent).
+TEST(HostRewrite, ARenewalSavedInTheMiddleOfTheHostsInPlaceWriteKeepsBoth) {
+  e2e::Emulator emu({"--deterministic"});
+  e2e::OxHome home;
+  home.LoginAt(emu, "demo-key");
+  const std::string spent = home.ReadHostConfig().value("IAMRefreshToken", "");
+  emu.ExpireTokens();
+  emu.QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 150}});
+  auto config = home.ReadHostConfig();
+  config["Locale"] = "de_DE";
+  const std::string written = config.dump(2);
+  emu.ClearRequests();  // the login's own token request
+
+  auto run = std::async(std::launch::async, [&] { return home.Run({"gateways"}); });
+  bool asked = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!asked && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& req : emu.Requests()) asked = asked || req.path == "/identity/token";
+    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(asked) << "no renewal";
+  const int fd = ::open(home.ConfigFile().c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WriteAll(fd, written.substr(0, written.size() / 2)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WriteAll(fd, written.substr(written.size() / 2)));
+  ::close(fd);
+  const auto r = run.get();
+
+  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  const auto now = home.ReadHostConfig();
+  ASSERT_TRUE(now.is_object()) << FileBytes(home.ConfigFile());
+  EXPECT_EQ(now.value("Locale", ""), "de_DE") << "the host's write is kept";
+  EXPECT_NE(now.value("IAMRefreshToken", spent), spent) << "the renewed tokens are saved";
+  EXPECT_NE(now.value("IAMToken", ""), config.value("IAMToken", ""));
+  // And they work: the next run needs no renewal.
+  emu.ClearRequests();
+  const auto again = home.Run({"gateways"});
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+  for (const auto& req : emu.Requests()) EXPECT_NE(req.path, "/identity/token");
+}
+
 TEST(HostRewrite, TwoDamagesInARowKeepTwoCopies) {
   e2e::OxHome home;
   const std::vector<std::string> damages = {"{\"IAMToken\": \"Bearer first", "{\"IAMToken\": \"Bearer second"};

@@ -34,6 +34,17 @@ bool LeavesFileAlone(const base::ErrorPtr& err) {
 
 }  // namespace
 
+base::Result<std::string> ReadSettledFile(const std::string& path,
+                                          const std::vector<std::chrono::milliseconds>& pauses) {
+  for (size_t reread = 0;; ++reread) {
+    auto bytes = ReadFile(path);
+    if (!bytes || reread >= pauses.size()) return bytes;
+    auto doc = base::json::Parse(*bytes);
+    if (doc || !DoesNotParse(doc.error())) return bytes;
+    std::this_thread::sleep_for(pauses[reread]);
+  }
+}
+
 bool DiskPersistor::Exists() { return file_helpers::FileExists(file_path_); }
 
 base::ErrorPtr DiskPersistor::Load(DataInterface& data, bool* recovered) {

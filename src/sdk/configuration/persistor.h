@@ -46,6 +46,13 @@ inline const std::vector<std::chrono::milliseconds>& DefaultRereadPauses() {
   return pauses;
 }
 
+// ReadFile for a step that rewrites the file from what it reads (the token
+// save): content that does not parse as JSON (empty included) is read again
+// after each pause, so that a host's in-place rewrite is met finished; the
+// bytes of the first read that parses, else of the last.
+base::Result<std::string> ReadSettledFile(const std::string& path,
+                                          const std::vector<std::chrono::milliseconds>& pauses = DefaultRereadPauses());
+
 // How long a repair waits for the lock that token renewals take.
 inline constexpr std::chrono::seconds kRepairLockWait{30};
 

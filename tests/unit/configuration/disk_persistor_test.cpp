@@ -174,6 +174,36 @@ TEST(DiskPersistor, FileCompletedDuringTheRereadsIsReadNotRepaired) {
   }
 }
 
+// The token save's read: a half-written file is read again until it parses;
+// one that never does comes back as it last read, after every pause.
+TEST(ReadSettledFile, WaitsForAFileBeingRewrittenInPlace) {
+  TempDir tmp;
+  const std::string path = tmp / "config.json";
+  const std::string whole = R"({"IAMToken": "bearer host"})";
+  WriteFile(path, whole.substr(0, 7));
+  std::thread host([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out << whole;
+  });
+  auto settled = sdk::configuration::ReadSettledFile(path);
+  host.join();
+  ASSERT_TRUE(settled.ok()) << base::MessageOf(settled.error());
+  EXPECT_EQ(*settled, whole);
+
+  WriteFile(path, "{never");
+  const auto start = std::chrono::steady_clock::now();
+  auto damaged = sdk::configuration::ReadSettledFile(
+      path, {std::chrono::milliseconds(20), std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  ASSERT_TRUE(damaged.ok());
+  EXPECT_EQ(*damaged, "{never");
+  // Valid JSON, whatever its shape, and a missing file: at once.
+  WriteFile(path, "[1]");
+  EXPECT_EQ(*sdk::configuration::ReadSettledFile(path, {std::chrono::seconds(5)}), "[1]");
+  EXPECT_FALSE(sdk::configuration::ReadSettledFile(tmp / "absent", {std::chrono::seconds(5)}).ok());
+}
+
 // The repair waits for the lock that renewals hold while they save, and
 // then replaces the file only if it still holds the damaged bytes.
 TEST(DiskPersistor, RepairWaitsForTheRenewalLockAndSparesAFileWrittenMeanwhile) {
