@@ -166,7 +166,7 @@ Result<Value> Parse(std::string_view text, size_t max_depth, OutOfRange numbers)
                                  text[first] == '\r')) {
     ++first;
   }
-  if (first == text.size()) return MakeError("unexpected end of JSON input");
+  if (first == text.size()) return Make<SyntaxError>("unexpected end of JSON input");
 
   // Reject excessive nesting before building anything.
   size_t depth = 0;

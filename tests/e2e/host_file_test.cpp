@@ -1,9 +1,9 @@
 // The configuration directory and the host file as the real ox-cli meets
 // them when someone else has a hand in them: a directory other users can
 // change is refused; links planted where the program writes are replaced,
-// never written through; a file another user could read is taken back at
-// the token save; a FIFO, a device or a huge file is refused before a byte
-// is read; and no running process may leave a core file with the tokens.
+// never written through; another user's host file is refused; a FIFO, a
+// device or a huge file is refused before a byte is read; and no running
+// process may leave a core file with the tokens.
 //
 // The suite runs as root here. Where an attack needs another user, a child
 // process drops to the user nobody; without root those cases are skipped.
@@ -141,30 +141,30 @@ TEST(HostFileLinks, PlantedLinksAreReplacedNotWrittenThrough) {
     // Run as nobody in the configuration directory; 0 on success.
     std::function<int(const fs::path& dir, const fs::path& victim)> plant;
     std::string damaged;  // the bytes the run keeps as config.json.damaged
+    // The owner's host file before the planting (empty: the login as made).
+    std::string host_bytes;
   };
   const std::string victim_bytes = "the owner's private notes\n";
   const Case cases[] = {
+      // The owner's own file is damaged (another user's would be refused).
       {"a link where the copy of a damaged file goes",
        [](const fs::path& dir, const fs::path& victim) {
-         if (::unlink((dir / "config.json").c_str()) != 0) return 1;
-         const int fd = ::open((dir / "config.json").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-         if (fd < 0 || ::write(fd, "{damaged", 8) != 8) return 2;
-         ::close(fd);
          return ::symlink(victim.c_str(), (dir / "config.json.damaged").c_str()) == 0 ? 0 : 3;
        },
-       "{damaged"},
+       "{damaged", "{damaged"},
       {"the host file replaced by a link",
        [](const fs::path& dir, const fs::path& victim) {
          if (::unlink((dir / "config.json").c_str()) != 0) return 1;
          return ::symlink(victim.c_str(), (dir / "config.json").c_str()) == 0 ? 0 : 3;
        },
-       victim_bytes},
+       victim_bytes, ""},
   };
   e2e::Emulator emu({"--deterministic"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     e2e::OxHome home;
     home.LoginAt(emu, "demo-key");
+    if (!c.host_bytes.empty()) std::ofstream(home.ConfigFile(), std::ios::binary | std::ios::trunc) << c.host_bytes;
     const fs::path dir = home.dir();
     const fs::path private_dir = dir / "private";
     const fs::path victim = private_dir / "notes";
@@ -197,9 +197,10 @@ TEST(HostFileLinks, PlantedLinksAreReplacedNotWrittenThrough) {
   }
 }
 
-// A host file that another user owns and may read: the token save leaves
-// the renewed tokens in a file of the running user that only it can read.
-TEST(HostFileLinks, AFileOthersCanReadIsTakenBackByTheTokenSave) {
+// A host file that another user owns, even one the running user may read
+// and root could take over: refused before anything is sent, and left as it
+// is (its settings are not the running user's to use).
+TEST(HostFileLinks, AnotherUsersFileIsRefusedNotTakenOver) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
   e2e::Emulator emu({"--deterministic"});
   e2e::OxHome home;
@@ -207,19 +208,19 @@ TEST(HostFileLinks, AFileOthersCanReadIsTakenBackByTheTokenSave) {
   const fs::path file = home.ConfigFile();
   ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-  ASSERT_EQ(NobodyOpenError(file), 0);
-  const std::string old_refresh = home.ReadHostConfig().value("IAMRefreshToken", "");
+  const std::string before = Bytes(file);
   emu.ExpireTokens();
+  emu.ClearRequests();
 
   const auto r = home.Run({"gateways"});
-  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-  const std::string new_refresh = home.ReadHostConfig().value("IAMRefreshToken", "");
-  EXPECT_NE(new_refresh, "");
-  EXPECT_NE(new_refresh, old_refresh) << "the tokens were renewed and saved";
+  EXPECT_EQ(r.exit_status, 2) << r.out << r.err;
+  EXPECT_EQ(r.err, "configuration error: read " + file.string() + ": belongs to another user (uid 65534)\n");
+  EXPECT_TRUE(emu.Requests().empty()) << "no token request, no service call";
+  EXPECT_EQ(Bytes(file), before);
   const struct stat st = LinkStatus(file);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(NobodyOpenError(file), EACCES);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(Names(home.dir()), std::vector<std::string>{"config.json"});
 }
 
 // ---- What the host file is ----------------------------------------------

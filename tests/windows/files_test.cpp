@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/environment.h"
 #include "base/local_time.h"
@@ -20,6 +23,7 @@
 #include "sdk/configuration/config_helpers/config_helpers.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_lock.h"
+#include "sdk/configuration/security_check_windows.h"
 
 namespace {
 
@@ -159,6 +163,36 @@ TEST_F(WindowsFilesTest, TheProgramsOwnFoldersPassTheDirectoryCheck) {
   EXPECT_NE(base::As<PathError>(missing), nullptr);
 }
 
+// A well-known group's identifier.
+std::vector<std::uint8_t> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+  std::vector<std::uint8_t> sid(SECURITY_MAX_SID_SIZE);
+  DWORD size = static_cast<DWORD>(sid.size());
+  if (!::CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
+  sid.resize(size);
+  return sid;
+}
+
+// An identifier of a user that is not the running one.
+std::vector<std::uint8_t> SomeoneElse() {
+  PSID sid = nullptr;
+  if (!::ConvertStringSidToSidW(L"S-1-5-21-1004336348-1177238915-682003330-1234", &sid)) return {};
+  const DWORD size = ::GetLengthSid(sid);
+  std::vector<std::uint8_t> out(static_cast<const std::uint8_t*>(sid), static_cast<const std::uint8_t*>(sid) + size);
+  ::LocalFree(sid);
+  return out;
+}
+
+// An access list with one entry granting sid the given rights.
+std::vector<std::uint8_t> AclGranting(std::vector<std::uint8_t> sid, DWORD rights) {
+  const DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid.data());
+  std::vector<std::uint8_t> acl(size);
+  auto* list = reinterpret_cast<ACL*>(acl.data());
+  if (!::InitializeAcl(list, size, ACL_REVISION) || !::AddAccessAllowedAce(list, ACL_REVISION, rights, sid.data())) {
+    return {};
+  }
+  return acl;
+}
+
 TEST_F(WindowsFilesTest, AFolderEveryoneMayWriteToIsRefused) {
   const fs::path open_dir = dir_ / "open";
   fs::create_directories(open_dir);
@@ -183,6 +217,167 @@ TEST_F(WindowsFilesTest, AFolderEveryoneMayWriteToIsRefused) {
   ASSERT_NE(err, nullptr);
   EXPECT_NE(base::As<RefusedPathError>(err), nullptr) << err->Message();
   EXPECT_EQ(err->Message(), "directory " + utf8 + " is writable by every user (Everyone may write there)");
+}
+
+// The folder check over an owner and an access list as Windows keeps them
+// (Wine's file system keeps neither owners nor most groups' entries, so the
+// decision is handed them directly): a group of (nearly) every user with a
+// right to put files there refuses the folder; the owner must be the running
+// user, the system or the administrators.
+TEST(WindowsSecurityCheck, FoldersByAccessListAndOwner) {
+  const auto me = base::CurrentUserSid();
+  ASSERT_FALSE(me.empty());
+  const auto other = SomeoneElse();
+  ASSERT_FALSE(other.empty());
+  const std::string dir = "C:/Users/u/.skyloom";
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> grantee;
+    DWORD rights;
+    std::vector<std::uint8_t> owner;
+    std::string refusal;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"own folder", me, FILE_ALL_ACCESS, me, ""},
+      {"Everyone may write", WellKnownSid(WinWorldSid), GENERIC_ALL, me,
+       "is writable by every user (Everyone may write there)"},
+      {"Authenticated Users may add files", WellKnownSid(WinAuthenticatedUserSid), FILE_ADD_FILE, me,
+       "is writable by every user (Authenticated Users may write there)"},
+      {"Users may modify", WellKnownSid(WinBuiltinUsersSid), FILE_GENERIC_WRITE | DELETE, me,
+       "is writable by every user (Users may write there)"},
+      {"Users may only read", WellKnownSid(WinBuiltinUsersSid), FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, me, ""},
+      {"owned by the administrators", me, FILE_ALL_ACCESS, WellKnownSid(WinBuiltinAdministratorsSid), ""},
+      {"owned by the system", me, FILE_ALL_ACCESS, WellKnownSid(WinLocalSystemSid), ""},
+      {"owned by another user", me, FILE_ALL_ACCESS, other,
+       "belongs to another user (S-1-5-21-1004336348-1177238915-682003330-1234)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto acl = AclGranting(c.grantee, c.rights);
+    ASSERT_FALSE(acl.empty());
+    auto owner = c.owner;
+    const auto err = sdk::configuration::JudgeDirectorySecurity(dir, owner.data(),
+                                                                reinterpret_cast<const ACL*>(acl.data()));
+    if (c.refusal.empty()) {
+      EXPECT_EQ(err, nullptr) << err->Message();
+    } else {
+      ASSERT_NE(err, nullptr);
+      EXPECT_NE(base::As<RefusedPathError>(err), nullptr);
+      EXPECT_EQ(err->Message(), "directory " + dir + " " + c.refusal);
+    }
+  }
+  auto owner = me;
+  const auto no_list = sdk::configuration::JudgeDirectorySecurity(dir, owner.data(), nullptr);
+  ASSERT_NE(no_list, nullptr);
+  EXPECT_EQ(no_list->Message(), "directory " + dir + " is writable by every user (no access control list)");
+}
+
+TEST(WindowsSecurityCheck, FilesByOwner) {
+  const auto me = base::CurrentUserSid();
+  ASSERT_FALSE(me.empty());
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> owner;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"the running user", me, true},
+      {"the administrators", WellKnownSid(WinBuiltinAdministratorsSid), true},
+      {"the system", WellKnownSid(WinLocalSystemSid), true},
+      {"another user", SomeoneElse(), false},
+      {"Everyone", WellKnownSid(WinWorldSid), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owner = c.owner;
+    ASSERT_FALSE(owner.empty());
+    const auto err = sdk::configuration::JudgeOwner("read", "C:/Users/u/.skyloom/config.json", owner.data());
+    if (c.accepted) {
+      EXPECT_EQ(err, nullptr) << err->Message();
+      continue;
+    }
+    ASSERT_NE(err, nullptr);
+    EXPECT_NE(base::As<RefusedPathError>(err), nullptr);
+    LPWSTR text = nullptr;
+    ASSERT_TRUE(::ConvertSidToStringSidW(owner.data(), &text));
+    const std::string sid = base::Narrow(text);
+    ::LocalFree(text);
+    EXPECT_EQ(err->Message(), "read C:/Users/u/.skyloom/config.json: belongs to another user (" + sid + ")");
+  }
+}
+
+// On the file system: every way the program opens a configuration, lock or
+// trace file reads the owner and takes the running user's own file.
+TEST_F(WindowsFilesTest, TheRunningUsersOwnFilesPassTheOwnerCheck) {
+  const std::string path = utf8_ + "/own.json";
+  std::ofstream(dir_ / "own.json", std::ios::binary) << "{}";
+  EXPECT_TRUE(sdk::configuration::ReadFile(path).ok());
+  auto fd = sdk::configuration::OpenForAppending(path);
+  ASSERT_TRUE(fd.ok()) << fd.error()->Message();
+  ::_close(*fd);
+  EXPECT_TRUE(sdk::configuration::FileLock::Acquire(path, std::chrono::milliseconds(0)).ok());
+  EXPECT_EQ(sdk::configuration::RefuseForeignPath(path, "lock"), nullptr);
+  EXPECT_EQ(sdk::configuration::RefuseForeignPath(utf8_ + "/absent", "lock"), nullptr);
+  EXPECT_TRUE(sdk::configuration::HoldsRegularFile(path));
+  EXPECT_FALSE(sdk::configuration::HoldsRegularFile(utf8_));
+  EXPECT_FALSE(sdk::configuration::HoldsRegularFile(utf8_ + "/absent"));
+  EXPECT_EQ(Slurp(dir_ / "own.json"), "{}");
+}
+
+// Sets a file's last write time that many seconds into the past.
+void BackDate(const fs::path& path, int seconds) {
+  HANDLE h = ::CreateFileW(path.wstring().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{};
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= static_cast<ULONGLONG>(seconds) * 10'000'000ull;
+  FILETIME then{t.LowPart, t.HighPart};
+  ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &then));
+  ::CloseHandle(h);
+}
+
+// A save killed between its temporary file and the replacement leaves the
+// file with the new tokens behind; the next save removes it, but not one a
+// running save still has open, a young one, or another kind of file.
+TEST_F(WindowsFilesTest, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
+  struct Entry {
+    const char* name;
+    int age_seconds;
+    bool held;  // open in a running save (no sharing)
+    bool removed;
+  };
+  const Entry entries[] = {
+      {".config.json.tmp-0123abcd", 3600, false, true},
+      {".config.json.tmp-89abcdef", 61, false, true},
+      {".config.json.tmp-00000001", 5, false, false},
+      {".config.json.tmp-00000002", 3600, true, false},
+      {".config.json.tmp-renew-0123ab", 3600, false, false},
+      {".config.json.tmp-0123abcd0", 3600, false, false},
+      {".other.json.tmp-0123abcd", 3600, false, false},
+  };
+  std::vector<HANDLE> held;
+  for (const auto& e : entries) {
+    const fs::path p = dir_ / e.name;
+    std::ofstream(p, std::ios::binary) << "{\"IAMToken\": \"Bearer new\"}";
+    BackDate(p, e.age_seconds);
+    if (e.held) {
+      HANDLE h = ::CreateFileW(p.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      held.push_back(h);
+    }
+  }
+  ASSERT_EQ(sdk::configuration::WriteFileAtomic(utf8_ + "/config.json", "{}"), nullptr);
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(fs::exists(dir_ / e.name), !e.removed);
+  }
+  EXPECT_EQ(Slurp(dir_ / "config.json"), "{}");
+  for (HANDLE h : held) ::CloseHandle(h);
 }
 
 TEST_F(WindowsFilesTest, TraceFileIsAppendedToAndLinksAreNotFollowed) {

@@ -4,6 +4,7 @@
 
 #include "sdk/configuration/core_config/zorv_config_data.h"
 #include "sdk/configuration/file_io.h"
+#include "sdk/configuration/persistor.h"
 
 namespace sdk::authentication {
 namespace {
@@ -31,7 +32,9 @@ bool RenewedElsewhere(const HostSession& now, const HostSession& ours) {
 
 base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession& spent, const std::string& token,
                                      const std::string& refresh_token) {
-  auto bytes = configuration::ReadFile(path);
+  // A host rewriting its file in place is waited for: read half-written, the
+  // file would look replaced, and the new tokens would not be saved.
+  auto bytes = configuration::ReadSettledFile(path);
   if (!bytes.ok()) {
     if (IsMissing(bytes.error())) return false;
     return bytes.error();

@@ -80,7 +80,10 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
     if (!taken.ok()) {
       // A lock file that cannot be made or opened: the directory does not
       // take the save either; better found before the refresh token is spent.
-      if (base::Is<configuration::PathError>(taken.error())) config.ReportError(taken.error());
+      if (base::Is<configuration::PathError>(taken.error()) ||
+          base::Is<configuration::RefusedPathError>(taken.error())) {
+        config.ReportError(taken.error());
+      }
       return taken.error();
     }
     lock.emplace(std::move(*taken));

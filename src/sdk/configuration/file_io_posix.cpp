@@ -1,6 +1,8 @@
 #include "sdk/configuration/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,64 @@ bool WriteAll(int fd, std::string_view data, int& err) {
   return true;
 }
 
+// The user a file must belong to: the running one, or root, who can change
+// any file anyway.
+bool OwnedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+base::ErrorPtr ForeignOwner(const std::string& op, const std::string& path, const struct stat& st) {
+  return base::Make<RefusedPathError>(
+      path, op + " " + path + ": belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+}
+
+// The temporary files of WriteFileAtomic for path: ".<name>.tmp-" and the
+// six characters mkostemp puts in place of XXXXXX.
+std::string TemporaryPrefix(const std::string& path) { return "." + base::path::Base(path) + ".tmp-"; }
+constexpr size_t kTemporarySuffixLength = 6;
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of earlier saves of path that were killed
+// before their rename. A file is taken for such a leftover only when it is
+// older than kStaleTemporaryAge, is a regular file of the running user, and
+// its lock can be taken: a running save holds the lock on its temporary file
+// from just after creating it until after the rename (the age covers the
+// moment between the two). Best effort: what cannot be removed stays.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& path, const std::string& own) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = TemporaryPrefix(path);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryName(name, prefix)) continue;
+    const std::string full = dir + "/" + name;
+    if (full == own) continue;
+    Fd fd(::openat(::dirfd(listing), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) continue;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (now - st.st_mtime < kStaleTemporaryAge.count()) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Still the same file under that name (not replaced since it was opened).
+    struct stat named {};
+    if (::fstatat(::dirfd(listing), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino ||
+        named.st_dev != st.st_dev) {
+      continue;
+    }
+    (void)::unlinkat(::dirfd(listing), name.c_str(), 0);
+  }
+  ::closedir(listing);
+}
+
 // Makes the rename itself durable; a failure here does not undo the write.
 void SyncDir(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -80,6 +141,9 @@ base::Result<std::string> ReadFile(const std::string& path) {
   }
   if (::fstat(fd.get(), &st) != 0) return Fail("stat", path, errno);
   if (!S_ISREG(st.st_mode)) return not_regular();
+  // Whoever may put a file in the directory must not choose what is read
+  // from it.
+  if (!OwnedByUsOrRoot(st)) return ForeignOwner("read", path, st);
   const auto too_large = [&] {
     return base::Make<RefusedPathError>(
         path, "read " + path + ": larger than " + std::to_string(kMaxConfigFileSize >> 20) + " MiB");
@@ -100,6 +164,23 @@ base::Result<std::string> ReadFile(const std::string& path) {
     if (out.size() > kMaxConfigFileSize) return too_large();
   }
   return out;
+}
+
+base::ErrorPtr RefuseForeignOwner(std::intptr_t handle, const std::string& op, const std::string& path) {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle), &st) != 0 || OwnedByUsOrRoot(st)) return nullptr;
+  return ForeignOwner(op, path, st);
+}
+
+base::ErrorPtr RefuseForeignPath(const std::string& path, const std::string& op) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || OwnedByUsOrRoot(st)) return nullptr;
+  return ForeignOwner(op, path, st);
+}
+
+bool HoldsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 base::ErrorPtr MkdirAll(const std::string& dir, mode_t mode) {
@@ -154,9 +235,12 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
   // Created exclusively (O_CREAT|O_EXCL): a name that already exists, a
   // planted link included, is never opened. The new file belongs to the
   // running user.
-  std::string tmp = dir + "/." + base::path::Base(path) + ".tmp-XXXXXX";
+  std::string tmp = dir + "/" + TemporaryPrefix(path) + "XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return Fail("write", path, errno);
+  // Held until the rename: another save does not take the file for a
+  // leftover of a killed one while this one is still writing it.
+  (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
 
   auto abandon = [&](const char* op, int err) {
     fd.reset();
@@ -168,19 +252,29 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
   int err = 0;
   if (!WriteAll(fd.get(), data, err)) return abandon("write", err);
   if (::fsync(fd.get()) != 0) return abandon("sync", errno);
-  if (const int e = fd.reset(); e != 0) return abandon("close", e);
+  // Renamed while still open, so that the lock covers the whole save; the
+  // content is on disk already (fsync), so a failing close loses nothing.
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int e = errno;
+    fd.reset();
     ::unlink(tmp.c_str());
     return Fail("replace", path, e);
   }
+  fd.reset();
   SyncDir(dir);
+  RemoveStaleTemporaries(dir, path, tmp);
   return nullptr;
 }
 
 base::Result<int> OpenForAppending(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return Fail("open", path, errno);
+  // Another user's file (in a directory others may write to, one they put
+  // there for this run to append its trace to): never written to.
+  if (base::ErrorPtr refused = RefuseForeignOwner(fd, "open", path)) {
+    ::close(fd);
+    return refused;
+  }
   return fd;
 }
 

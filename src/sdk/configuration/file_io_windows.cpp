@@ -16,6 +16,7 @@
 #include "base/signals_held.h"
 #include "base/wide_windows.h"
 #include "sdk/configuration/file_io.h"
+#include "sdk/configuration/security_check_windows.h"
 
 namespace sdk::configuration {
 namespace {
@@ -104,7 +105,105 @@ std::string SidText(PSID sid) {
   return out;
 }
 
+// The owners a file or folder the program uses may have: the running user,
+// or the system and the administrators, who own what users keep files in
+// (as root on Linux). When the running user cannot be told, every owner is.
+bool AcceptedOwner(PSID owner) {
+  const std::vector<std::uint8_t> me = base::CurrentUserSid();
+  if (me.empty() || owner == nullptr) return true;
+  return ::EqualSid(owner, const_cast<std::uint8_t*>(me.data())) || IsWellKnown(owner, WinLocalSystemSid) ||
+         IsWellKnown(owner, WinBuiltinAdministratorsSid);
+}
+
+// The temporary files of WriteFileAtomic for path: ".<name>.tmp-" and eight
+// hexadecimal digits.
+std::string TemporaryPrefix(const std::string& path) { return "." + base::path::Base(path) + ".tmp-"; }
+constexpr size_t kTemporarySuffixLength = 8;
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of earlier saves of path that were killed
+// before their replacement: older than kStaleTemporaryAge, regular files of
+// the running user, and open in no other process. A running save holds its
+// temporary file open without sharing from its creation until it is
+// complete, so the exclusive open here fails for it; the age covers the
+// moment between closing it and the replacement. Best effort.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& path, const std::string& own) {
+  const std::string prefix = TemporaryPrefix(path);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(base::WindowsPath(dir + "/" + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time{};
+  ::GetSystemTimeAsFileTime(&now_time);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  // File times count 100-nanosecond intervals.
+  const std::uint64_t stale = static_cast<std::uint64_t>(kStaleTemporaryAge.count()) * 10'000'000u;
+  do {
+    const std::string name = base::Narrow(found.cFileName);
+    if (!IsTemporaryName(name, prefix)) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    const std::string full = dir + "/" + name;
+    if (full == own) continue;
+    if (ticks(now_time) < ticks(found.ftLastWriteTime) + stale) continue;
+    Handle file(::CreateFileW(base::WindowsPath(full).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) continue;  // held by a running save, or not ours to open
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                          &descriptor) != ERROR_SUCCESS) {
+      continue;
+    }
+    const std::vector<std::uint8_t> me = base::CurrentUserSid();
+    const bool mine = !me.empty() && owner != nullptr && ::EqualSid(owner, const_cast<std::uint8_t*>(me.data()));
+    ::LocalFree(descriptor);
+    if (!mine) continue;
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    (void)::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
 }  // namespace
+
+base::ErrorPtr RefuseForeignOwner(std::intptr_t handle, const std::string& op, const std::string& path) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(reinterpret_cast<HANDLE>(handle), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return nullptr;  // a file system without owners (FAT)
+  }
+  base::ErrorPtr refused = JudgeOwner(op, path, owner);
+  ::LocalFree(descriptor);
+  return refused;
+}
+
+base::ErrorPtr RefuseForeignPath(const std::string& path, const std::string& op) {
+  // The entry itself: a link is opened as itself, not followed.
+  Handle file(::CreateFileW(base::WindowsPath(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return nullptr;
+  return RefuseForeignOwner(reinterpret_cast<std::intptr_t>(file.get()), op, path);
+}
+
+bool HoldsRegularFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(base::WindowsPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
 
 base::Result<std::string> ReadFile(const std::string& path) {
   const std::wstring wide = base::WindowsPath(path);
@@ -120,6 +219,10 @@ base::Result<std::string> ReadFile(const std::string& path) {
   if (!file.valid()) return Fail("open", path, ::GetLastError());
   // A pipe, a console or a device.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_regular();
+  // Whoever may put a file in the folder must not choose what is read from it.
+  if (base::ErrorPtr refused = RefuseForeignOwner(reinterpret_cast<std::intptr_t>(file.get()), "read", path)) {
+    return refused;
+  }
   const auto too_large = [&] {
     return base::Make<RefusedPathError>(
         path, "read " + path + ": larger than " + std::to_string(kMaxConfigFileSize >> 20) + " MiB");
@@ -171,6 +274,38 @@ base::ErrorPtr MkdirAll(const std::string& dir, mode_t /*mode*/) {
   return nullptr;
 }
 
+base::ErrorPtr JudgeDirectorySecurity(const std::string& dir, PSID owner, const ACL* dacl) {
+  static const WellKnown kEveryone[] = {
+      {WinWorldSid, "Everyone"}, {WinAuthenticatedUserSid, "Authenticated Users"}, {WinBuiltinUsersSid, "Users"}};
+  if (dacl == nullptr) {
+    return base::Make<RefusedPathError>(dir, "directory " + dir + " is writable by every user (no access control list)");
+  }
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!::GetAce(const_cast<ACL*>(dacl), i, &entry)) continue;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & kWriteRights) == 0) continue;
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    for (const auto& group : kEveryone) {
+      if (IsWellKnown(sid, group.type)) {
+        return base::Make<RefusedPathError>(
+            dir, "directory " + dir + " is writable by every user (" + group.name + " may write there)");
+      }
+    }
+  }
+  if (!AcceptedOwner(owner)) {
+    return base::Make<RefusedPathError>(dir, "directory " + dir + " belongs to another user (" + SidText(owner) + ")");
+  }
+  return nullptr;
+}
+
+base::ErrorPtr JudgeOwner(const std::string& op, const std::string& path, PSID owner) {
+  if (AcceptedOwner(owner)) return nullptr;
+  return base::Make<RefusedPathError>(path, op + " " + path + ": belongs to another user (" + SidText(owner) + ")");
+}
+
 base::ErrorPtr CheckDirectory(const std::string& dir) {
   const std::wstring wide = base::WindowsPath(dir);
   if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return Fail("stat", dir, ::GetLastError());
@@ -182,39 +317,7 @@ base::ErrorPtr CheckDirectory(const std::string& dir) {
                                            &dacl, nullptr, &descriptor);
   // A file system without access control (FAT) has nothing to check.
   if (rc != ERROR_SUCCESS) return nullptr;
-  base::ErrorPtr refused;
-  static const WellKnown kEveryone[] = {
-      {WinWorldSid, "Everyone"}, {WinAuthenticatedUserSid, "Authenticated Users"}, {WinBuiltinUsersSid, "Users"}};
-  if (dacl == nullptr) {
-    refused = base::Make<RefusedPathError>(dir, "directory " + dir + " is writable by every user (no access control list)");
-  }
-  for (DWORD i = 0; !refused && dacl != nullptr && i < dacl->AceCount; ++i) {
-    void* entry = nullptr;
-    if (!::GetAce(dacl, i, &entry)) continue;
-    const auto* header = static_cast<const ACE_HEADER*>(entry);
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
-    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-    if ((allowed->Mask & kWriteRights) == 0) continue;
-    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-    for (const auto& group : kEveryone) {
-      if (IsWellKnown(sid, group.type)) {
-        refused = base::Make<RefusedPathError>(
-            dir, "directory " + dir + " is writable by every user (" + group.name + " may write there)");
-        break;
-      }
-    }
-  }
-  if (!refused && owner != nullptr) {
-    const std::vector<std::uint8_t> me = base::CurrentUserSid();
-    const bool mine = !me.empty() && ::EqualSid(owner, const_cast<std::uint8_t*>(me.data()));
-    // As root on Linux: the system and the administrators own folders that
-    // users keep files in.
-    if (!mine && !IsWellKnown(owner, WinLocalSystemSid) && !IsWellKnown(owner, WinBuiltinAdministratorsSid) &&
-        !me.empty()) {
-      refused = base::Make<RefusedPathError>(
-          dir, "directory " + dir + " belongs to another user (" + SidText(owner) + ")");
-    }
-  }
+  base::ErrorPtr refused = JudgeDirectorySecurity(dir, owner, dacl);
   ::LocalFree(descriptor);
   return refused;
 }
@@ -236,7 +339,7 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    tmp = dir + "/." + base::path::Base(path) + ".tmp-" + suffix;
+    tmp = dir + "/" + TemporaryPrefix(path) + suffix;
     created = ::CreateFileW(base::WindowsPath(tmp).c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) error = ::GetLastError();
@@ -266,6 +369,7 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
     ::DeleteFileW(base::WindowsPath(tmp).c_str());
     return Fail("replace", path, e);
   }
+  RemoveStaleTemporaries(dir, path, tmp);
   return nullptr;
 }
 
@@ -273,7 +377,7 @@ base::Result<int> OpenForAppending(const std::string& path) {
   base::OwnerOnlySecurity security;
   // FILE_FLAG_OPEN_REPARSE_POINT: a link at the path is opened as itself,
   // and then refused, instead of followed.
-  HANDLE h = ::CreateFileW(base::WindowsPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+  HANDLE h = ::CreateFileW(base::WindowsPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, security.attributes(), OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail("open", path, ::GetLastError());
@@ -281,6 +385,12 @@ base::Result<int> OpenForAppending(const std::string& path) {
   if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     ::CloseHandle(h);
     return base::Make<PathError>("open", path, ELOOP);
+  }
+  // Another user's file (one they put there for this run to append its
+  // trace to): never written to.
+  if (base::ErrorPtr refused = RefuseForeignOwner(reinterpret_cast<std::intptr_t>(h), "open", path)) {
+    ::CloseHandle(h);
+    return refused;
   }
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_APPEND | _O_BINARY);
   if (fd < 0) {

@@ -34,7 +34,9 @@ class FileLock {
   // the regular file lock_path and takes an exclusive lock on it (flock on
   // Linux, LockFileEx on Windows), waiting at
   // most `wait`. A LockTimeoutError when the wait ran out, a PathError when
-  // the file cannot be opened or is not a regular file.
+  // the file cannot be opened or is not a regular file, a RefusedPathError
+  // ("lock <path>: belongs to another user (...)") when it is neither the
+  // running user's nor root's.
   static base::Result<FileLock> Acquire(const std::string& lock_path, std::chrono::milliseconds wait);
 
   FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }

@@ -21,6 +21,8 @@ base::Result<FileLock> FileLock::Acquire(const std::string& lock_path, std::chro
   struct stat st {};
   if (::fstat(fd, &st) != 0) return base::Make<PathError>("stat", lock_path, errno);
   if (!S_ISREG(st.st_mode)) return base::Make<PathError>("lock", lock_path, EINVAL);
+  // Another user's lock file, held by them, would stall every renewal.
+  if (base::ErrorPtr refused = RefuseForeignOwner(fd, "lock", lock_path)) return refused;
 
   const auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::milliseconds(2);

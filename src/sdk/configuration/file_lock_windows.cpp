@@ -32,6 +32,10 @@ base::Result<FileLock> FileLock::Acquire(const std::string& lock_path, std::chro
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return base::Make<PathError>("lock", lock_path, EINVAL);
   }
+  // Another user's lock file, held by them, would stall every renewal.
+  if (base::ErrorPtr refused = RefuseForeignOwner(reinterpret_cast<std::intptr_t>(h), "lock", lock_path)) {
+    return refused;
+  }
 
   const auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::milliseconds(2);

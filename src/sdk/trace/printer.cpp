@@ -43,12 +43,15 @@ std::shared_ptr<Printer> NewLogger(const std::string& value) {
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   // A link at the path itself is not followed: in a directory others can
   // write to, it would send the trace into a file of the link maker's choice.
+  // Nor is another user's file appended to: whoever made it would read the
+  // trace.
   auto fd = configuration::OpenForAppending(path);
   if (fd.ok()) return std::make_shared<loggerImpl>(std::make_unique<terminal::FdWriter>(*fd, true));
-  // The system's own words, as they stand.
+  // The system's own words, as they stand; or why the file was refused
+  // ("open <path>: belongs to another user (uid 1001)").
   const auto* failure = base::As<configuration::PathError>(fd.error());
-  const std::string reason = std::string("open ") + path + ": " +
-                             (failure != nullptr ? std::strerror(failure->Errno()) : fd.error()->Message());
+  const std::string reason = failure != nullptr ? std::string("open ") + path + ": " + std::strerror(failure->Errno())
+                                                : fd.error()->Message();
   auto fallback = std::make_shared<loggerImpl>(terminal::ErrOutput());
   // Printed as it stands: a percent sign in the path is not a directive.
   fallback->Print(i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",

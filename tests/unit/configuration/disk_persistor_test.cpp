@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -17,6 +19,7 @@
 
 #include "base/json_reader.h"
 #include "sdk/configuration/file_io.h"
+#include "sdk/configuration/file_lock.h"
 #include "unit/configuration/test_support.h"
 
 namespace {
@@ -75,7 +78,7 @@ TEST(DiskPersistor, LoadRecoveryKeepsDamagedContentBesideTheFile) {
     const std::string path = tmp / "config.json";
     WriteFile(path, c.content);
     ::chmod(path.c_str(), 0640);
-    // An older copy is replaced, and the copy is owner-only whatever the old one was.
+    // An older copy stays as it is; the new one goes beside it, owner-only.
     WriteFile(path + ".damaged", "older damage");
     ::chmod((path + ".damaged").c_str(), 0644);
 
@@ -85,13 +88,153 @@ TEST(DiskPersistor, LoadRecoveryKeepsDamagedContentBesideTheFile) {
     EXPECT_TRUE(recovered);
     EXPECT_EQ(ReadFile(path), R"({"fresh": true})");
     EXPECT_EQ(Mode(path), 0600u) << "the rewritten file is owner-only";
+    EXPECT_EQ(ReadFile(path + ".damaged"), "older damage");
+    EXPECT_EQ(Mode(path + ".damaged"), 0644u);
     if (c.kept) {
-      EXPECT_EQ(ReadFile(path + ".damaged"), c.content);
-      EXPECT_EQ(Mode(path + ".damaged"), 0600u);
+      EXPECT_EQ(ReadFile(path + ".damaged.2"), c.content);
+      EXPECT_EQ(Mode(path + ".damaged.2"), 0600u);
     } else {
-      EXPECT_EQ(ReadFile(path + ".damaged"), "older damage");
+      EXPECT_FALSE(fs::exists(path + ".damaged.2"));
     }
   }
+}
+
+// Every damage keeps its own copy, numbered after the first; none is ever
+// replaced. With all slots taken the file is refused and left alone rather
+// than have its bytes lost.
+TEST(DiskPersistor, EachDamageKeepsItsOwnCopyUpToAFew) {
+  TempDir tmp;
+  const std::string path = tmp / "config.json";
+  const std::vector<std::string> names = {"config.json.damaged", "config.json.damaged.2", "config.json.damaged.3",
+                                          "config.json.damaged.4", "config.json.damaged.5"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string damage = "{\"damage\": " + std::to_string(i);
+    WriteFile(path, damage);
+    Doc d(R"({"fresh": true})");
+    ASSERT_EQ(DiskPersistor(path, {}).Load(d), nullptr);
+    EXPECT_EQ(ReadFile(path), R"({"fresh": true})");
+    for (size_t j = 0; j <= i; ++j) EXPECT_EQ(ReadFile(tmp / names[j]), "{\"damage\": " + std::to_string(j));
+  }
+  // A sixth damage: every copy kept, nothing written.
+  WriteFile(path, "{\"damage\": 5");
+  Doc d;
+  auto err = DiskPersistor(path, {}).Load(d);
+  ASSERT_NE(err, nullptr);
+  EXPECT_TRUE(base::Is<sdk::configuration::RefusedPathError>(err));
+  EXPECT_EQ(err->Message(), "read " + path +
+                                ": does not decode, and the 5 copies of earlier damage beside it (config.json.damaged, "
+                                "config.json.damaged.2, ...) are kept; move them away to have it replaced");
+  EXPECT_EQ(ReadFile(path), "{\"damage\": 5");
+  for (size_t j = 0; j < names.size(); ++j) EXPECT_EQ(ReadFile(tmp / names[j]), "{\"damage\": " + std::to_string(j));
+  // A gap left by a copy moved away is filled first.
+  fs::remove(tmp / names[2]);
+  ASSERT_EQ(DiskPersistor(path, {}).Load(d), nullptr);
+  EXPECT_EQ(ReadFile(tmp / names[2]), "{\"damage\": 5");
+}
+
+// A file caught in the middle of an in-place rewrite (truncated, then
+// written in two parts) is read again until it is whole, within the pauses.
+TEST(DiskPersistor, FileCompletedDuringTheRereadsIsReadNotRepaired) {
+  struct Case {
+    const char* name;
+    std::string first_part;  // what the file holds when the load begins
+    std::chrono::milliseconds finished_after;
+    bool repaired;
+  };
+  const std::string whole = R"({"IAMToken": "bearer kept", "n": 1})";
+  const Case cases[] = {
+      {"truncated, nothing written yet", "", std::chrono::milliseconds(120), false},
+      {"half written", whole.substr(0, whole.size() / 2), std::chrono::milliseconds(300), false},
+      {"finished too late", whole.substr(0, 10), std::chrono::milliseconds(1500), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string path = tmp / "config.json";
+    WriteFile(path, c.first_part);
+    std::thread host([&] {
+      std::this_thread::sleep_for(c.finished_after);
+      // In place, as the host writes: the same file, not a new one.
+      std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+      out.seekp(0);
+      out << whole;
+    });
+    Doc d(R"({"fresh": true})");
+    bool recovered = false;
+    const auto err = DiskPersistor(path).Load(d, &recovered);
+    host.join();
+    EXPECT_EQ(err, nullptr) << base::MessageOf(err);
+    EXPECT_EQ(recovered, c.repaired);
+    if (!c.repaired) {
+      EXPECT_EQ(d.text, whole);
+      EXPECT_EQ(ReadFile(path), whole);
+      EXPECT_EQ(Entries(tmp.path()), std::vector<std::string>{"config.json"});
+    }
+  }
+}
+
+// The token save's read: a half-written file is read again until it parses;
+// one that never does comes back as it last read, after every pause.
+TEST(ReadSettledFile, WaitsForAFileBeingRewrittenInPlace) {
+  TempDir tmp;
+  const std::string path = tmp / "config.json";
+  const std::string whole = R"({"IAMToken": "bearer host"})";
+  WriteFile(path, whole.substr(0, 7));
+  std::thread host([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out << whole;
+  });
+  auto settled = sdk::configuration::ReadSettledFile(path);
+  host.join();
+  ASSERT_TRUE(settled.ok()) << base::MessageOf(settled.error());
+  EXPECT_EQ(*settled, whole);
+
+  WriteFile(path, "{never");
+  const auto start = std::chrono::steady_clock::now();
+  auto damaged = sdk::configuration::ReadSettledFile(
+      path, {std::chrono::milliseconds(20), std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  ASSERT_TRUE(damaged.ok());
+  EXPECT_EQ(*damaged, "{never");
+  // Valid JSON, whatever its shape, and a missing file: at once.
+  WriteFile(path, "[1]");
+  EXPECT_EQ(*sdk::configuration::ReadSettledFile(path, {std::chrono::seconds(5)}), "[1]");
+  EXPECT_FALSE(sdk::configuration::ReadSettledFile(tmp / "absent", {std::chrono::seconds(5)}).ok());
+}
+
+// The repair waits for the lock that renewals hold while they save, and
+// then replaces the file only if it still holds the damaged bytes.
+TEST(DiskPersistor, RepairWaitsForTheRenewalLockAndSparesAFileWrittenMeanwhile) {
+  TempDir tmp;
+  const std::string path = tmp / "config.json";
+  const std::string saved = R"({"IAMToken": "bearer renewed"})";
+  WriteFile(path, "{\"IAMToken\": \"bearer ol");
+  std::optional<sdk::configuration::FileLock> held;
+  {
+    auto taken = sdk::configuration::FileLock::Acquire(path + ".lock", std::chrono::milliseconds(0));
+    ASSERT_TRUE(taken.ok()) << base::MessageOf(taken.error());
+    held.emplace(std::move(*taken));
+  }
+  // A renewal under the lock replaces the file, then lets go.
+  std::thread renewal([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(sdk::configuration::WriteFileAtomic(path, saved), nullptr);
+    held.reset();
+  });
+  Doc d(R"({"fresh": true})");
+  bool recovered = true;
+  const auto start = std::chrono::steady_clock::now();
+  const auto err = DiskPersistor(path, {}).Load(d, &recovered);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  renewal.join();
+  EXPECT_EQ(err, nullptr) << base::MessageOf(err);
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_FALSE(recovered);
+  EXPECT_EQ(d.text, saved);
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_FALSE(fs::exists(path + ".damaged"));
 }
 
 TEST(DiskPersistor, DamagedFileIsNotRewrittenWhenItsCopyCannotBeKept) {

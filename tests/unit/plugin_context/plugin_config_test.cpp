@@ -259,9 +259,26 @@ TEST(PluginStoreLoad, FailureIsFatal) {
          fs::permissions(d / "plugins/ox-cli", fs::perms::all);
        },
        [&](const std::string& path) { return "directory " + dir_of(path) + " is writable by every user (mode 0777)"; }},
+      {"another user's file",
+       [](const TempDir&, const std::string& path) {
+         WriteFile(path, R"({"theirs": true})");
+         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+       },
+       [](const std::string& path) { return "read " + path + ": belongs to another user (uid 65534)"; }},
+      {"another user's lock file beside it",
+       [](const TempDir&, const std::string& path) {
+         WriteFile(path, "{}");
+         WriteFile(path + ".lock", "");
+         ASSERT_EQ(::chown((path + ".lock").c_str(), 65534, 65534), 0);
+       },
+       [](const std::string& path) { return "lock " + path + ".lock: belongs to another user (uid 65534)"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (std::string(c.name).rfind("another user", 0) == 0 && ::geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": giving a file to another user needs root\n";
+      continue;
+    }
     TempDir dir;
     const std::string path = dir / "plugins/ox-cli/config.json";
     c.make(dir, path);
@@ -279,7 +296,8 @@ TEST(PluginStoreLoad, FailureIsFatal) {
       ASSERT_EQ(::lstat(path.c_str(), &after), 0);
       EXPECT_EQ(after.st_ino, before.st_ino);
       EXPECT_EQ(after.st_size, before.st_size);
-      EXPECT_EQ(Entries(dir.path() / "plugins/ox-cli"), std::vector<std::string>{"config.json"});
+      EXPECT_EQ(Entries(dir.path() / "plugins/ox-cli").front(), "config.json");
+      EXPECT_LE(Entries(dir.path() / "plugins/ox-cli").size(), fs::exists(path + ".lock") ? 2u : 1u);
     }
   }
 }
