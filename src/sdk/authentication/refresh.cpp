@@ -45,11 +45,21 @@ base::ErrorPtr CheckTokenAnswer(const iam::Token& token) {
   const struct {
     const std::string& value;
     const char* name;
-  } parts[] = {{token.AccessToken, "access token"},
-               {token.TokenType, "token type"},
-               {token.RefreshToken, "refresh token"}};
+    bool required;
+    bool capped;
+  } parts[] = {{token.AccessToken, "access token", true, true},
+               {token.TokenType, "token type", true, false},
+               {token.RefreshToken, "refresh token", false, true}};
   for (const auto& part : parts) {
-    if (part.value.empty()) return base::MakeError(std::string("the token service's answer has no ") + part.name);
+    if (part.required && part.value.empty()) {
+      return base::MakeError(std::string("the token service's answer has no ") + part.name);
+    }
+  }
+  for (const auto& part : parts) {
+    if (part.capped && part.value.size() > kMaxTokenSize) {
+      return base::MakeError(std::string("the ") + part.name + " of the token service's answer is larger than " +
+                             std::to_string(kMaxTokenSize >> 10) + " KiB");
+    }
   }
   for (const auto& part : parts) {
     if (HasControl(part.value)) {
@@ -105,14 +115,17 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
   }
   if (base::ErrorPtr err = CheckTokenAnswer(*token)) return err;
   const std::string text = TokenText(token->TokenType, token->AccessToken);
+  // A service that does not issue a new refresh token leaves the old one
+  // valid (OAuth 2.0): it is kept.
+  const std::string refresh = token->RefreshToken.empty() ? ours.IAMRefreshToken : token->RefreshToken;
 
   if (path.empty()) {
     config.SetIAMToken(text);
-    config.SetIAMRefreshToken(token->RefreshToken);
+    config.SetIAMRefreshToken(refresh);
     return text;
   }
-  config.KeepIAMTokens(text, token->RefreshToken);
-  auto saved = SaveRenewedTokens(path, ours, text, token->RefreshToken);
+  config.KeepIAMTokens(text, refresh);
+  auto saved = SaveRenewedTokens(path, ours, text, refresh);
   if (!saved.ok()) config.ReportError(saved.error());
   return text;
 }
