@@ -29,8 +29,12 @@ bool RenewedElsewhere(const HostSession& now, const HostSession& ours) {
          now.IAMRefreshToken != ours.IAMRefreshToken && now.IAMToken != ours.IAMToken;
 }
 
-base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession& spent, const std::string& token,
+base::Result<bool> SaveRenewedTokens(configuration::PreparedReplacement& replacement, const std::string& path,
+                                     const HostSession& spent, const std::string& token,
                                      const std::string& refresh_token) {
+  // Used up here, written or not: when nothing is written, its temporary
+  // file goes at once, not when the caller lets go of it.
+  configuration::PreparedReplacement taken = std::move(replacement);
   auto bytes = configuration::ReadFile(path);
   if (!bytes.ok()) {
     if (IsMissing(bytes.error())) return false;
@@ -43,8 +47,12 @@ base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession&
   data.raw.SetString("IAMRefreshToken", refresh_token);
   auto out = data.raw.Marshal();
   if (!out.ok()) return out.error();
-  if (base::ErrorPtr err = configuration::WriteFileAtomic(path, *out)) return err;
+  if (base::ErrorPtr err = taken.Commit(*out)) return err;
   return true;
+}
+
+std::string UnsavedSessionError::Message() const {
+  return "the session could not be saved and a new login is needed: " + base::MessageOf(cause_);
 }
 
 }  // namespace sdk::authentication

@@ -11,6 +11,7 @@
 #include "sdk/ceruvex/env.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_lock.h"
+#include "sdk/configuration/file_replace.h"
 #include "sdk/http/transport_limits.h"
 
 namespace sdk::authentication {
@@ -32,6 +33,10 @@ bool HasControl(const std::string& s) {
   }
   return false;
 }
+
+// Room reserved for the new host file beyond its current size: both new
+// tokens at their largest.
+constexpr std::uint64_t kSaveRoom = 2 * kMaxTokenSize;
 
 base::http::TransportOptions TokenTransportOptions(core_config::ReadWriter& config) {
   auto options = http::BoundedTransportOptions(config.HTTPTimeout());
@@ -98,11 +103,26 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
     if (now.ok() && RenewedElsewhere(*now, ours)) return adopt(*now);
   }
 
-  auto http = options.http ? options.http : std::make_shared<base::http::Transport>(limits);
-  auto client = iam::NewClient(iam::DefaultConfig(endpoint), rest::Client(std::move(http)));
   // Once the request is out, the service may rotate the refresh token at
   // any moment; stopped before the save, the file would keep a spent one.
+  // Held from the preparation of the save on, so that no interruption
+  // leaves its temporary file behind.
   const base::SignalsHeld held;
+  // The answer can be saved, or the refresh token is not spent: the new
+  // file is made and its room reserved (a full disk, a folder this user
+  // cannot write) before anything is sent.
+  std::optional<configuration::PreparedReplacement> replacement;
+  if (!path.empty()) {
+    auto prepared = configuration::PreparedReplacement::Prepare(path, kSaveRoom);
+    if (!prepared.ok()) {
+      config.ReportError(prepared.error());
+      return prepared.error();
+    }
+    replacement.emplace(std::move(*prepared));
+  }
+
+  auto http = options.http ? options.http : std::make_shared<base::http::Transport>(limits);
+  auto client = iam::NewClient(iam::DefaultConfig(endpoint), rest::Client(std::move(http)));
   auto token = client->GetToken(iam::RefreshTokenRequest(ours.IAMRefreshToken));
   if (!token.ok()) {
     // Refused as spent: a process that does not take the lock (an older
@@ -125,8 +145,8 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
     return text;
   }
   config.KeepIAMTokens(text, refresh);
-  auto saved = SaveRenewedTokens(path, ours, text, refresh);
-  if (!saved.ok()) config.ReportError(saved.error());
+  auto saved = SaveRenewedTokens(*replacement, path, ours, text, refresh);
+  if (!saved.ok()) config.ReportError(base::Make<UnsavedSessionError>(saved.error()));
   return text;
 }
 

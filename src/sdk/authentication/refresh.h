@@ -42,15 +42,21 @@ struct IAMRefreshOptions {
 // lock file that cannot be opened goes to the store's error handler):
 // - a run that finds, under the lock, that another run has renewed the
 //   same session meanwhile takes the tokens from the file and sends nothing;
-// - from sending the request until the tokens are saved, SIGINT, SIGTERM,
+// - before the request, the new host file is created beside the old one
+//   and room is reserved for it (PreparedReplacement); when that fails
+//   (a full disk, a folder this user cannot write), the failure goes to
+//   the store's error handler and nothing is sent, so the stored refresh
+//   token stays unspent;
+// - from preparing the save until the tokens are saved, SIGINT, SIGTERM,
 //   SIGHUP and SIGQUIT are held, since the service rotates the refresh
 //   token on answering;
 // - CheckTokenAnswer refuses the answer (nothing saved); an answer
 //   without a refresh token keeps the stored one;
 // - the save re-reads the file and replaces only "IAMToken" and
-//   "IAMRefreshToken", in one write; when the session there was cleared or
-//   replaced meanwhile, nothing is written and the new tokens serve this
-//   run only. A failed write goes to the store's error handler.
+//   "IAMRefreshToken", in one write into the prepared file; when the
+//   session there was cleared or replaced meanwhile, nothing is written
+//   and the new tokens serve this run only. A failed write goes to the
+//   store's error handler as an UnsavedSessionError.
 base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const IAMRefreshOptions& options = {});
 
 // Why a token answer cannot be stored: no access token or token type, an

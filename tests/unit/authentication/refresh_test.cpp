@@ -134,7 +134,7 @@ TEST_F(RefreshTest, UnsoundAnswersAreFailuresAndSaveNothing) {
     EXPECT_EQ(store_->IAMRefreshToken(), "R0");
   }
   EXPECT_EQ(ox_test::Entries(dir_.path()), (std::vector<std::string>{"config.json", "config.json.lock"}))
-      << "nothing is left beside the file";
+      << "no prepared file is left behind";
   // At the cap, both are taken.
   http_->answers.clear();
   http_->Answer(200, R"({"access_token":")" + capped + R"(","token_type":"Bearer","refresh_token":")" + capped +
@@ -271,8 +271,11 @@ TEST_F(RefreshTest, FailedSaveGoesToTheErrorHandler) {
   auto token = auth::RefreshIAMToken(*store_, options_);
   ASSERT_TRUE(token.ok());
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "read " + (dir_ / "config.json") + ": not a regular file");
+  EXPECT_EQ(errors_[0], "the session could not be saved and a new login is needed: read " + (dir_ / "config.json") +
+                            ": not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.json/x"));
+  EXPECT_EQ(ox_test::Entries(dir_.path()), (std::vector<std::string>{"config.json", "config.json.lock"}))
+      << "the prepared file is removed";
 }
 
 // Another run renewed the same session before this one got the lock: its
