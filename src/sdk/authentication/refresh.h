@@ -50,8 +50,8 @@ struct IAMRefreshOptions {
 // - from preparing the save until the tokens are saved, SIGINT, SIGTERM,
 //   SIGHUP and SIGQUIT are held, since the service rotates the refresh
 //   token on answering;
-// - CheckTokenAnswer refuses the answer (nothing saved); an answer
-//   without a refresh token keeps the stored one;
+// - an answer that CheckTokenAnswer refuses is a failure (nothing saved);
+//   an answer without a refresh token keeps the stored one;
 // - the save re-reads the file and replaces only "IAMToken" and
 //   "IAMRefreshToken", in one write into the prepared file; when the
 //   session there was cleared or replaced meanwhile, nothing is written
