@@ -392,6 +392,9 @@ TEST_F(Faults, FullDiskDuringTheTokenSaveKeepsTheHostFileIntact) {
   EXPECT_EQ(r.exit_status, 1) << Describe(r);
   EXPECT_EQ(r.out, std::string("Listing gateways ") + kWho);
   EXPECT_EQ(r.err, "configuration error: write " + home_.ConfigFile().string() + ": file too large\n");
+  // The room for the new file is reserved before the token request: the
+  // stored refresh token is not spent.
+  EXPECT_EQ(RequestsTo("/identity/token"), 0u);
   EXPECT_EQ(e2e::ReadText(home_.ConfigFile().string()), before) << "the host file is untouched";
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(home_.dir())) left.push_back(e.path().filename().string());

@@ -108,18 +108,24 @@ TEST_F(TokenRenewal, UnsoundTokenAnswersFailAndLeaveTheHostFileByteForByte) {
     nlohmann::json fault;
     const char* reason;  // after "Unable to refresh auth token: "
   };
-  auto answer = [](const char* text) {
+  auto answer = [](const std::string& text) {
     return nlohmann::json{{"path", "/identity/token"}, {"status", 200}, {"body", "text"}, {"text", text}};
   };
   const Case cases[] = {
       {"empty object", answer("{}"), "the token service's answer has no access token"},
-      {"no refresh token", answer(R"({"access_token":"a.b.c","token_type":"Bearer","expiration":1})"),
-       "the token service's answer has no refresh token"},
       {"no token type", answer(R"({"access_token":"a.b.c","refresh_token":"r1"})"),
        "the token service's answer has no token type"},
       {"CR LF in the access token",
        answer(R"({"access_token":"a.b.c\r\nX-Evil: 1","token_type":"Bearer","refresh_token":"r1"})"),
        "the token service's answer has a control character in its access token"},
+      {"access token over 64 KiB",
+       answer(R"({"access_token":")" + std::string((64 << 10) + 1, 'a') +
+              R"(","token_type":"Bearer","refresh_token":"r1"})"),
+       "the access token of the token service's answer is larger than 64 KiB"},
+      {"refresh token over 64 KiB",
+       answer(R"({"access_token":"a.b.c","token_type":"Bearer","refresh_token":")" +
+              std::string((64 << 10) + 1, 'r') + R"("})"),
+       "the refresh token of the token service's answer is larger than 64 KiB"},
       {"50 MiB answer",
        {{"path", "/identity/token"}, {"kind", "large"}, {"size", 50 << 20}},
        nullptr},
@@ -142,6 +148,38 @@ TEST_F(TokenRenewal, UnsoundTokenAnswersFailAndLeaveTheHostFileByteForByte) {
   }
   // The stored refresh token was never spent: it still renews.
   ExpectLoginStillWorks();
+}
+
+// OAuth 2.0: a token service may answer a new access token without a new
+// refresh token; the stored one stays valid and is kept.
+TEST_F(TokenRenewal, AnswerWithoutARefreshTokenKeepsTheStoredOne) {
+  const auto set = emu_->Call("POST", "/_emulator/config", R"({"rotate_refresh_tokens": false})");
+  ASSERT_EQ(set.status, 200) << set.body;
+  const auto before = home_.ReadHostConfig();
+  const std::string renewal = "grant_type=refresh_token&refresh_token=" +
+                              before["IAMRefreshToken"].get<std::string>() + "&response_type=cloud_iam";
+  std::string last_token = before["IAMToken"];
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE("renewal " + std::to_string(i));
+    emu_->ExpireTokens();
+    emu_->ClearRequests();
+    const auto r = Run({"locations"});
+    EXPECT_EQ(r.exit_status, 0) << Describe(r);
+    EXPECT_NE(r.out.find("OK\n"), std::string::npos) << Describe(r);
+    std::vector<std::string> bodies;
+    for (const auto& req : emu_->Requests()) {
+      if (req.path == "/identity/token") bodies.push_back(req.body);
+    }
+    EXPECT_EQ(bodies, std::vector<std::string>{renewal}) << "the same refresh token each time";
+    const auto after = home_.ReadHostConfig();
+    EXPECT_EQ(after["IAMRefreshToken"], before["IAMRefreshToken"]);
+    EXPECT_NE(after["IAMToken"], last_token) << "the new access token is saved";
+    last_token = after["IAMToken"];
+    // The saved access token serves the next run without a renewal.
+    emu_->ClearRequests();
+    EXPECT_EQ(Run({"locations"}).exit_status, 0);
+    EXPECT_EQ(TokenRequests(), 0u);
+  }
 }
 
 // --- The host writes the file while a renewal is out ----------------------------

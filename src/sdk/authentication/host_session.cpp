@@ -30,8 +30,12 @@ bool RenewedElsewhere(const HostSession& now, const HostSession& ours) {
          now.IAMRefreshToken != ours.IAMRefreshToken && now.IAMToken != ours.IAMToken;
 }
 
-base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession& spent, const std::string& token,
+base::Result<bool> SaveRenewedTokens(configuration::PreparedReplacement& replacement, const std::string& path,
+                                     const HostSession& spent, const std::string& token,
                                      const std::string& refresh_token) {
+  // Used up here, written or not: when nothing is written, its temporary
+  // file goes at once, not when the caller lets go of it.
+  configuration::PreparedReplacement taken = std::move(replacement);
   // A host rewriting its file in place is waited for: read half-written, the
   // file would look replaced, and the new tokens would not be saved.
   auto bytes = configuration::ReadSettledFile(path);
@@ -46,8 +50,12 @@ base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession&
   data.raw.SetString("IAMRefreshToken", refresh_token);
   auto out = data.raw.Marshal();
   if (!out.ok()) return out.error();
-  if (base::ErrorPtr err = configuration::WriteFileAtomic(path, *out)) return err;
+  if (base::ErrorPtr err = taken.Commit(*out)) return err;
   return true;
+}
+
+std::string UnsavedSessionError::Message() const {
+  return "the session could not be saved and a new login is needed: " + base::MessageOf(cause_);
 }
 
 }  // namespace sdk::authentication

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "sdk/configuration/file_replace.h"
 #include "sdk/models/account.h"
 
 namespace sdk::authentication {
@@ -30,11 +31,27 @@ bool RenewedElsewhere(const HostSession& now, const HostSession& ours);
 // Writes token and refresh_token into the host file as it is now, when it
 // still holds the session whose refresh token was spent (the same refresh
 // token and account): every other key stays as found (keys in ascending
-// order, as a token save writes them). True when saved; false, with nothing
-// written, when the session was cleared or replaced meanwhile or the file
-// no longer decodes as a host file; an error when reading (other than a
-// missing file) or writing fails.
-base::Result<bool> SaveRenewedTokens(const std::string& path, const HostSession& spent, const std::string& token,
+// order, as a token save writes them). The new file is written through
+// `replacement`, prepared for path before the refresh token was spent.
+// True when saved; false, with nothing written, when the session was
+// cleared or replaced meanwhile or the file no longer decodes as a host
+// file; an error when reading (other than a missing file) or writing fails.
+// The replacement is used up either way (its temporary file is gone).
+base::Result<bool> SaveRenewedTokens(configuration::PreparedReplacement& replacement, const std::string& path,
+                                     const HostSession& spent, const std::string& token,
                                      const std::string& refresh_token);
+
+// The renewed tokens could not be written into the host file. The refresh
+// token they replace is spent, so the login ends with this run.
+class UnsavedSessionError : public base::Error {
+ public:
+  explicit UnsavedSessionError(base::ErrorPtr cause) : cause_(std::move(cause)) {}
+  // "the session could not be saved and a new login is needed: <cause>"
+  std::string Message() const override;
+  const base::ErrorPtr& Cause() const { return cause_; }
+
+ private:
+  base::ErrorPtr cause_;
+};
 
 }  // namespace sdk::authentication

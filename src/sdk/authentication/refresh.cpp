@@ -11,6 +11,7 @@
 #include "sdk/ceruvex/env.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_lock.h"
+#include "sdk/configuration/file_replace.h"
 #include "sdk/http/transport_limits.h"
 
 namespace sdk::authentication {
@@ -33,6 +34,10 @@ bool HasControl(const std::string& s) {
   return false;
 }
 
+// Room reserved for the new host file beyond its current size: both new
+// tokens at their largest.
+constexpr std::uint64_t kSaveRoom = 2 * kMaxTokenSize;
+
 base::http::TransportOptions TokenTransportOptions(core_config::ReadWriter& config) {
   auto options = http::BoundedTransportOptions(config.HTTPTimeout());
   if (options.timeout.count() <= 0) options.timeout = kRenewalFallbackTimeout;
@@ -45,11 +50,21 @@ base::ErrorPtr CheckTokenAnswer(const iam::Token& token) {
   const struct {
     const std::string& value;
     const char* name;
-  } parts[] = {{token.AccessToken, "access token"},
-               {token.TokenType, "token type"},
-               {token.RefreshToken, "refresh token"}};
+    bool required;
+    bool capped;
+  } parts[] = {{token.AccessToken, "access token", true, true},
+               {token.TokenType, "token type", true, false},
+               {token.RefreshToken, "refresh token", false, true}};
   for (const auto& part : parts) {
-    if (part.value.empty()) return base::MakeError(std::string("the token service's answer has no ") + part.name);
+    if (part.required && part.value.empty()) {
+      return base::MakeError(std::string("the token service's answer has no ") + part.name);
+    }
+  }
+  for (const auto& part : parts) {
+    if (part.capped && part.value.size() > kMaxTokenSize) {
+      return base::MakeError(std::string("the ") + part.name + " of the token service's answer is larger than " +
+                             std::to_string(kMaxTokenSize >> 10) + " KiB");
+    }
   }
   for (const auto& part : parts) {
     if (HasControl(part.value)) {
@@ -91,11 +106,26 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
     if (now.ok() && RenewedElsewhere(*now, ours)) return adopt(*now);
   }
 
-  auto http = options.http ? options.http : std::make_shared<base::http::Transport>(limits);
-  auto client = iam::NewClient(iam::DefaultConfig(endpoint), rest::Client(std::move(http)));
   // Once the request is out, the service may rotate the refresh token at
   // any moment; stopped before the save, the file would keep a spent one.
+  // Held from the preparation of the save on, so that no interruption
+  // leaves its temporary file behind.
   const base::SignalsHeld held;
+  // The answer can be saved, or the refresh token is not spent: the new
+  // file is made and its room reserved (a full disk, a folder this user
+  // cannot write) before anything is sent.
+  std::optional<configuration::PreparedReplacement> replacement;
+  if (!path.empty()) {
+    auto prepared = configuration::PreparedReplacement::Prepare(path, kSaveRoom);
+    if (!prepared.ok()) {
+      config.ReportError(prepared.error());
+      return prepared.error();
+    }
+    replacement.emplace(std::move(*prepared));
+  }
+
+  auto http = options.http ? options.http : std::make_shared<base::http::Transport>(limits);
+  auto client = iam::NewClient(iam::DefaultConfig(endpoint), rest::Client(std::move(http)));
   auto token = client->GetToken(iam::RefreshTokenRequest(ours.IAMRefreshToken));
   if (!token.ok()) {
     // Refused as spent: a process that does not take the lock (an older
@@ -108,15 +138,18 @@ base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const
   }
   if (base::ErrorPtr err = CheckTokenAnswer(*token)) return err;
   const std::string text = TokenText(token->TokenType, token->AccessToken);
+  // A service that does not issue a new refresh token leaves the old one
+  // valid (OAuth 2.0): it is kept.
+  const std::string refresh = token->RefreshToken.empty() ? ours.IAMRefreshToken : token->RefreshToken;
 
   if (path.empty()) {
     config.SetIAMToken(text);
-    config.SetIAMRefreshToken(token->RefreshToken);
+    config.SetIAMRefreshToken(refresh);
     return text;
   }
-  config.KeepIAMTokens(text, token->RefreshToken);
-  auto saved = SaveRenewedTokens(path, ours, text, token->RefreshToken);
-  if (!saved.ok()) config.ReportError(saved.error());
+  config.KeepIAMTokens(text, refresh);
+  auto saved = SaveRenewedTokens(*replacement, path, ours, text, refresh);
+  if (!saved.ok()) config.ReportError(base::Make<UnsavedSessionError>(saved.error()));
   return text;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ namespace sdk::authentication {
 // request) when the host sets no HTTP time-out: the ending signals are held
 // while the request is out, so it must end.
 inline constexpr std::chrono::seconds kRenewalFallbackTimeout{30};
+
+// The largest access token and refresh token a token answer may carry
+// (each); a real one is a few KiB.
+inline constexpr std::size_t kMaxTokenSize = std::size_t{64} << 10;
 
 struct IAMRefreshOptions {
   // The token client's transport; null: a fresh one with the bounds of
@@ -37,19 +42,27 @@ struct IAMRefreshOptions {
 // lock file that cannot be opened goes to the store's error handler):
 // - a run that finds, under the lock, that another run has renewed the
 //   same session meanwhile takes the tokens from the file and sends nothing;
-// - from sending the request until the tokens are saved, SIGINT, SIGTERM,
+// - before the request, the new host file is created beside the old one
+//   and room is reserved for it (PreparedReplacement); when that fails
+//   (a full disk, a folder this user cannot write), the failure goes to
+//   the store's error handler and nothing is sent, so the stored refresh
+//   token stays unspent;
+// - from preparing the save until the tokens are saved, SIGINT, SIGTERM,
 //   SIGHUP and SIGQUIT are held, since the service rotates the refresh
 //   token on answering;
-// - an answer without an access token, token type or refresh token, or
-//   with a control character in one of them, is a failure (nothing saved);
+// - an answer that CheckTokenAnswer refuses is a failure (nothing saved);
+//   an answer without a refresh token keeps the stored one;
 // - the save re-reads the file and replaces only "IAMToken" and
-//   "IAMRefreshToken", in one write; when the session there was cleared or
-//   replaced meanwhile, nothing is written and the new tokens serve this
-//   run only. A failed write goes to the store's error handler.
+//   "IAMRefreshToken", in one write into the prepared file; when the
+//   session there was cleared or replaced meanwhile, nothing is written
+//   and the new tokens serve this run only. A failed write goes to the
+//   store's error handler as an UnsavedSessionError.
 base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const IAMRefreshOptions& options = {});
 
-// Why a token answer cannot be stored: no access token, token type or
-// refresh token, or a control character in one of them. Null when sound.
+// Why a token answer cannot be stored: no access token or token type, an
+// access or refresh token larger than kMaxTokenSize, or a control
+// character in one of the three. Null when sound; an answer without a
+// refresh token is sound (the stored one stays valid).
 base::ErrorPtr CheckTokenAnswer(const iam::Token& token);
 
 // The same for the Cloud Foundry side at its UAA token service

@@ -85,7 +85,6 @@ TEST_F(RefreshTest, UnsoundAnswersAreFailuresAndSaveNothing) {
   const Case cases[] = {
       {R"({})", "the token service's answer has no access token"},
       {R"({"access_token":"A1","refresh_token":"R1"})", "the token service's answer has no token type"},
-      {R"({"access_token":"A1","token_type":"Bearer"})", "the token service's answer has no refresh token"},
       {R"({"access_token":"","token_type":"Bearer","refresh_token":"R1"})",
        "the token service's answer has no access token"},
       {R"({"access_token":"A1\r\nX-Injected: 1","token_type":"Bearer","refresh_token":"R1"})",
@@ -96,6 +95,8 @@ TEST_F(RefreshTest, UnsoundAnswersAreFailuresAndSaveNothing) {
        "the token service's answer has a control character in its refresh token"},
       {R"({"access_token":"A1\u0085","token_type":"Bearer","refresh_token":"R1"})",
        "the token service's answer has a control character in its access token"},
+      {R"({"access_token":"A1","token_type":"Bearer","refresh_token":"R1\u0001"})",
+       "the token service's answer has a control character in its refresh token"},
   };
   const std::string before = ox_test::ReadFile(dir_ / "config.json");
   for (const auto& c : cases) {
@@ -109,10 +110,69 @@ TEST_F(RefreshTest, UnsoundAnswersAreFailuresAndSaveNothing) {
     EXPECT_EQ(store_->IAMToken(), "Bearer T0");
     EXPECT_EQ(store_->IAMRefreshToken(), "R0");
   }
+  // Tokens past the cap, alone or with the other one: an 8 MB access token
+  // saved would make every later request fail.
+  const std::string capped(auth::kMaxTokenSize, 'x');
+  const struct {
+    std::string access;
+    std::string refresh;
+    const char* message;
+  } sized[] = {
+      {capped + "x", "R1", "the access token of the token service's answer is larger than 64 KiB"},
+      {"A1", capped + "x", "the refresh token of the token service's answer is larger than 64 KiB"},
+      {std::string(8 << 20, 'a'), "R1", "the access token of the token service's answer is larger than 64 KiB"},
+  };
+  for (const auto& c : sized) {
+    SCOPED_TRACE(std::to_string(c.access.size()) + " / " + std::to_string(c.refresh.size()));
+    http_->answers.clear();
+    http_->Answer(200, R"({"access_token":")" + c.access + R"(","token_type":"Bearer","refresh_token":")" +
+                           c.refresh + R"("})");
+    auto token = auth::RefreshIAMToken(*store_, options_);
+    ASSERT_FALSE(token.ok());
+    EXPECT_EQ(token.error()->Message(), c.message);
+    EXPECT_EQ(ox_test::ReadFile(dir_ / "config.json"), before);
+    EXPECT_EQ(store_->IAMRefreshToken(), "R0");
+  }
+  EXPECT_EQ(ox_test::Entries(dir_.path()), (std::vector<std::string>{"config.json", "config.json.lock"}))
+      << "no prepared file is left behind";
+  // At the cap, both are taken.
+  http_->answers.clear();
+  http_->Answer(200, R"({"access_token":")" + capped + R"(","token_type":"Bearer","refresh_token":")" + capped +
+                         R"("})");
+  ASSERT_TRUE(auth::RefreshIAMToken(*store_, options_).ok());
+  EXPECT_EQ(OnDisk()["IAMRefreshToken"], capped);
+  Write(kHostFile);
+
   // Non-ASCII text that is no control character is a token like any other.
   http_->answers.clear();
   http_->Answer(200, R"({"access_token":"A\u00e91","token_type":"Bearer","refresh_token":"R1"})");
   EXPECT_TRUE(auth::RefreshIAMToken(*store_, options_).ok());
+  EXPECT_TRUE(errors_.empty());
+}
+
+// OAuth 2.0: a service may leave the refresh token as it is and answer a
+// new access token only; the stored refresh token is then kept.
+TEST_F(RefreshTest, AnswerWithoutARefreshTokenKeepsTheStoredOne) {
+  for (const char* answer : {R"({"access_token":"A1","token_type":"Bearer"})",
+                             R"({"access_token":"A1","token_type":"Bearer","refresh_token":""})"}) {
+    SCOPED_TRACE(answer);
+    Write(kHostFile);
+    http_->answers.clear();
+    http_->Answer(200, answer);
+    auto token = auth::RefreshIAMToken(*store_, options_);
+    ASSERT_TRUE(token.ok()) << base::MessageOf(token.error());
+    EXPECT_EQ(*token, "Bearer A1");
+    EXPECT_EQ(store_->IAMToken(), "Bearer A1");
+    EXPECT_EQ(store_->IAMRefreshToken(), "R0");
+    EXPECT_EQ(OnDisk()["IAMToken"], "Bearer A1");
+    EXPECT_EQ(OnDisk()["IAMRefreshToken"], "R0");
+  }
+  // The kept one is what the next renewal sends.
+  http_->answers.clear();
+  http_->Answer(200, R"({"access_token":"A2","token_type":"Bearer","refresh_token":"R2"})");
+  ASSERT_TRUE(auth::RefreshIAMToken(*store_, options_).ok());
+  EXPECT_EQ(http_->requests.back().body, "grant_type=refresh_token&refresh_token=R0&response_type=cloud_iam");
+  EXPECT_EQ(OnDisk()["IAMRefreshToken"], "R2");
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -211,8 +271,11 @@ TEST_F(RefreshTest, FailedSaveGoesToTheErrorHandler) {
   auto token = auth::RefreshIAMToken(*store_, options_);
   ASSERT_TRUE(token.ok());
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "read " + (dir_ / "config.json") + ": not a regular file");
+  EXPECT_EQ(errors_[0], "the session could not be saved and a new login is needed: read " + (dir_ / "config.json") +
+                            ": not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.json/x"));
+  EXPECT_EQ(ox_test::Entries(dir_.path()), (std::vector<std::string>{"config.json", "config.json.lock"}))
+      << "the prepared file is removed";
 }
 
 // Another run renewed the same session before this one got the lock: its

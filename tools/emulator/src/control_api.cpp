@@ -26,6 +26,7 @@ nlohmann::ordered_json SettingsJson(const Settings& s) {
   j["page_size"] = s.page_size;
   j["token_lifetime"] = s.token_lifetime;
   j["client_id"] = s.client_id;
+  j["rotate_refresh_tokens"] = s.rotate_refresh_tokens;
   return j;
 }
 
@@ -42,6 +43,12 @@ HttpResponse Config(State& state, const nlohmann::json& body) {
   if (body.contains("token_lifetime")) next.token_lifetime = body.at("token_lifetime").get<int64_t>();
   if (body.contains("client_id")) next.client_id = body.at("client_id").get<std::string>();
   if (body.contains("client_secret")) next.client_secret = body.at("client_secret").get<std::string>();
+  if (body.contains("rotate_refresh_tokens")) {
+    if (!body.at("rotate_refresh_tokens").is_boolean()) {
+      return Refused(400, "rotate_refresh_tokens must be true or false");
+    }
+    next.rotate_refresh_tokens = body.at("rotate_refresh_tokens").get<bool>();
+  }
   if (next.page_size < 1 || next.page_size > 1000) return Refused(400, "page_size must be from 1 to 1000");
   if (next.token_lifetime < 1 || next.token_lifetime > 315360000) {
     return Refused(400, "token_lifetime must be from 1 to 315360000 seconds");

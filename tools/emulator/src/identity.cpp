@@ -42,7 +42,7 @@ nlohmann::ordered_json UserJson(const User& user) {
 nlohmann::ordered_json TokenAnswerJson(const TokenAnswer& answer) {
   nlohmann::ordered_json j;
   j["access_token"] = answer.access_token;
-  j["refresh_token"] = answer.refresh_token;
+  if (!answer.refresh_token.empty()) j["refresh_token"] = answer.refresh_token;
   j["token_type"] = "Bearer";
   j["expires_in"] = answer.expires_in;
   j["expiration"] = answer.expiration;
@@ -120,13 +120,19 @@ TokenAnswer Identity::Issue(const User& user, int64_t now, int64_t lifetime, con
 }
 
 std::optional<TokenAnswer> Identity::Refresh(const std::string& refresh_token, int64_t now, int64_t lifetime,
-                                             const std::string& issuer, IdSource& ids) {
+                                             const std::string& issuer, IdSource& ids, bool rotate) {
   const auto it = refresh_.find(refresh_token);
   if (it == refresh_.end() || it->second.spent) return std::nullopt;
   const User* user = FindByApiKey(it->second.apikey);
   if (user == nullptr) return std::nullopt;
-  it->second.spent = true;
-  return Issue(*user, now, lifetime, issuer, ids);
+  if (rotate) {
+    it->second.spent = true;
+    return Issue(*user, now, lifetime, issuer, ids);
+  }
+  TokenAnswer answer = Issue(*user, now, lifetime, issuer, ids);
+  refresh_.erase(answer.refresh_token);
+  answer.refresh_token.clear();
+  return answer;
 }
 
 AccessCheck Identity::Check(const std::string& access_token, int64_t now, User* user) const {

@@ -54,9 +54,11 @@ class Identity {
   TokenAnswer Issue(const User& user, int64_t now, int64_t lifetime, const std::string& issuer, IdSource& ids);
 
   // Redeems a refresh token: a new pair, and the old refresh token is spent.
-  // nullopt when the token is unknown, spent or revoked.
+  // Without rotate, a new access token only: the answer has no refresh
+  // token and the old one stays valid. nullopt when the token is unknown,
+  // spent or revoked.
   std::optional<TokenAnswer> Refresh(const std::string& refresh_token, int64_t now, int64_t lifetime,
-                                     const std::string& issuer, IdSource& ids);
+                                     const std::string& issuer, IdSource& ids, bool rotate = true);
 
   // Checks an access token; on success *user names its owner.
   AccessCheck Check(const std::string& access_token, int64_t now, User* user) const;

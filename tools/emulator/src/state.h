@@ -19,6 +19,9 @@ struct Settings {
   int64_t token_lifetime = 3600;  // seconds
   std::string client_id = "sk";
   std::string client_secret = "sk";
+  // false: a refresh answers a new access token only, without
+  // "refresh_token", and the refresh token stays valid.
+  bool rotate_refresh_tokens = true;
 };
 
 struct State {

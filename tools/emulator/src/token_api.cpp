@@ -54,7 +54,8 @@ HttpResponse HandleToken(State& state, const HttpRequest& request) {
     if (!refresh) {
       return IamError(400, "ZORVNIM0101E", "Provided parameter(s) missing", "refresh_token is missing");
     }
-    const auto answer = state.identity.Refresh(*refresh, now, lifetime, issuer, state.ids);
+    const auto answer =
+        state.identity.Refresh(*refresh, now, lifetime, issuer, state.ids, state.settings.rotate_refresh_tokens);
     if (!answer) {
       return IamError(400, "ZORVNIM0407E", "Provided refresh token is invalid",
                       "The refresh token is unknown, was already used or was revoked");

@@ -63,6 +63,33 @@ TEST(TokenService, ExpiredTokenIsRefusedThenRefreshedWithRotation) {
   EXPECT_EQ(IamCode(Refresh(emu, pair["refresh_token"])), "ZORVNIM0407E");
 }
 
+// A service that does not rotate: each refresh answers a new access token
+// without "refresh_token", and the refresh token keeps working.
+TEST(TokenService, WithoutRotationTheRefreshTokenStaysValid) {
+  e2e::Emulator emu;
+  const e2e::TokenPair login = emu.Login("demo-key");
+  const auto set = emu.Call("POST", "/_emulator/config", R"({"rotate_refresh_tokens": false})");
+  ASSERT_EQ(set.status, 200) << set.body;
+  EXPECT_EQ(Json(set)["rotate_refresh_tokens"], false);
+  emu.ExpireTokens();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto renewed = Refresh(emu, login.refresh_token);
+    ASSERT_EQ(renewed.status, 200) << renewed.body;
+    const auto pair = Json(renewed);
+    EXPECT_FALSE(pair.contains("refresh_token")) << renewed.body;
+    EXPECT_NE(pair["access_token"], login.access_token);
+    EXPECT_EQ(Api(emu, "Bearer " + pair["access_token"].get<std::string>(), "GET", "/v1/ostrel_gateways").status,
+              200);
+  }
+  EXPECT_EQ(emu.Call("POST", "/_emulator/config", R"({"rotate_refresh_tokens": 1})").status, 400);
+  // A reset brings rotation back.
+  emu.Reset();
+  const e2e::TokenPair again = emu.Login("demo-key");
+  ASSERT_EQ(Refresh(emu, again.refresh_token).status, 200);
+  EXPECT_EQ(IamCode(Refresh(emu, again.refresh_token)), "ZORVNIM0407E");
+}
+
 TEST(TokenService, AnswerAndClaimsHaveTheExpectedShape) {
   e2e::Emulator emu({"--deterministic", "--token-lifetime", "1200"});
   const auto answer = emu.Call("POST", "/identity/token", "apikey=partner-key&grant_type=apikey", kFormHeaders);
