@@ -170,6 +170,68 @@ TEST_F(HostSession, PluginListIsATableWithAlignedColumns) {
   EXPECT_EQ(version_column, std::string("a-much-longer-plugin").size() + 3) << list.out;
 }
 
+// The host answers a namespace's help itself, from what it registered: no
+// login is needed and the plug-in's own parser never sees "-h" alone.
+TEST_F(HostSession, NamespaceHelpListsEveryRegisteredCommandWithItsAliasesAndDescription) {
+  ASSERT_EQ(Skyloom({"plugin", "install", OX_CLI_PATH}).exit_status, 0);
+  e2e::ProcessOptions options;
+  options.env = home_.env();
+  const ProcessResult metadata = e2e::RunProcess({OX_CLI_PATH, "SendMetadata"}, options);
+  ASSERT_EQ(metadata.exit_status, 0) << metadata.err;
+  const auto doc = nlohmann::json::parse(metadata.out);
+  ASSERT_GE(doc["Commands"].size(), 15u);
+
+  std::string first;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ox", "--help"}, {"ox", "-h"}, {"help", "ox"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const ProcessResult r = Skyloom(args);
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("NAME:\n   skyloom ox - " + doc["Namespaces"][0]["Description"].get<std::string>() + "\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("Incorrect Usage")));
+    EXPECT_THAT(r.out, Not(HasSubstr("Not logged in")));
+    // Every command on a line of its own: name, aliases, then its description
+    // in one column shared by all rows.
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    size_t description_column = std::string::npos;
+    for (const auto& c : doc["Commands"]) {
+      std::string names = c["Name"].get<std::string>();
+      if (!c["Alias"].get<std::string>().empty()) names += ", " + c["Alias"].get<std::string>();
+      const std::string description = c["Description"];
+      const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("   " + names + " ", 0) == 0;
+      });
+      ASSERT_NE(line, lines.end()) << names << "\n" << r.out;
+      const size_t column = line->size() - description.size();
+      EXPECT_EQ(line->substr(column), description) << *line;
+      EXPECT_EQ(line->substr(3 + names.size(), column - 3 - names.size()).find_first_not_of(' '), std::string::npos)
+          << *line;
+      if (description_column == std::string::npos) description_column = column;
+      EXPECT_EQ(column, description_column) << *line;
+    }
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first);
+  }
+
+  // A command's -h is still the plug-in's own help of that command.
+  const ProcessResult command_help = Skyloom({"ox", "gateways", "-h"});
+  EXPECT_EQ(command_help.exit_status, 0);
+  EXPECT_THAT(command_help.out, HasSubstr("skyloom ox gateways [--output json]"));
+  EXPECT_THAT(command_help.out, HasSubstr("OPTIONS:"));
+
+  // A topic that is neither a namespace nor a host command is refused.
+  const ProcessResult unknown = Skyloom({"help", "nosuch"});
+  EXPECT_EQ(unknown.exit_status, 1);
+  EXPECT_THAT(unknown.err, HasSubstr("'nosuch' is not a registered command"));
+  EXPECT_EQ(unknown.out, "");
+}
+
 TEST_F(HostSession, VersionIsPrintedByEachOfItsSpellings) {
   for (const char* spelling : {"--version", "-v", "version"}) {
     SCOPED_TRACE(spelling);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "login_command.h"
+#include "namespace_help.h"
 #include "output.h"
 #include "plugin_commands.h"
 #include "plugin_runner.h"
@@ -27,7 +28,8 @@ int Help() {
                "   login --apikey KEY [-a API_ENDPOINT] [--iam-endpoint URL] [-r REGION]\n"
                "   logout\n"
                "   config [--locale LOCALE] [--trace true|false|PATH] [--color true|false] [--http-timeout N]\n"
-               "   help\n"
+               "   help [NAMESPACE]\n"
+               "   NAMESPACE --help, -h\n"
                "   --version, -v\n";
   auto registry = host::LoadRegistry();
   if (!registry.ok()) return host::Fail(base::MessageOf(registry.error()));
@@ -49,12 +51,32 @@ int Help() {
   return 0;
 }
 
+bool IsHostCommand(const std::string& name) {
+  for (const char* own : {"plugin", "login", "logout", "config", "help", "version"})
+    if (name == own) return true;
+  return false;
+}
+
+// `skyloom help TOPIC`: a namespace's commands; the host's own commands are
+// all in the general help.
+int HelpTopic(const std::string& topic) {
+  if (IsHostCommand(topic)) return Help();
+  auto registry = host::LoadRegistry();
+  if (!registry.ok()) return host::Fail(base::MessageOf(registry.error()));
+  std::string ns;
+  const host::RegisteredPlugin* plugin = registry->FindNamespace(topic, &ns);
+  if (!plugin) return host::Fail("'" + topic + "' is not a registered command. See 'skyloom help'.");
+  return host::NamespaceHelp(kCliName, *plugin, ns);
+}
+
 int RunNamespace(const std::string& name, const std::vector<std::string>& rest) {
   auto registry = host::LoadRegistry();
   if (!registry.ok()) return host::Fail(base::MessageOf(registry.error()));
   std::string ns;
   const host::RegisteredPlugin* plugin = registry->FindNamespace(name, &ns);
   if (!plugin) return host::Fail("'" + name + "' is not a registered command. See 'skyloom help'.");
+  // The namespace's help is the host's; a command's own -h is the plug-in's.
+  if (rest.size() == 1 && host::IsHelpFlag(rest.front())) return host::NamespaceHelp(kCliName, *plugin, ns);
   auto status = host::RunPlugin(plugin->executable, rest, kCliName, ns);
   if (!status.ok()) return host::Fail(base::MessageOf(status.error()));
   return *status;
@@ -67,6 +89,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return Help();
   const std::string command = args.front();
   const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "help" && rest.size() == 1) return HelpTopic(rest.front());
   if (command == "help" || command == "-h" || command == "--help") return Help();
   if (command == "--version" || command == "-v" || command == "version") {
     std::cout << kCliName << " version " << kVersion << "\n";
