@@ -275,7 +275,7 @@ TEST_F(TokenRenewal, StalledTokenServiceEndsWithTheServiceTimeOut) {
 // --- Many runs renewing the same login at once -----------------------------------
 
 TEST_F(TokenRenewal, ConcurrentRunsAllSucceedWithOneTokenRequest) {
-  for (const int runs : {4, 20}) {
+  for (const int runs : {4, 20, 50}) {
     SCOPED_TRACE(std::to_string(runs) + " runs");
     emu_->Reset();
     home_.LoginAt(*emu_, "demo-key");
@@ -312,7 +312,7 @@ TEST_F(TokenRenewal, EndingSignalsAtAnyMomentNeverLoseTheSession) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> moment_ms(0, 250);
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const int signal_number = i % 2 == 0 ? SIGINT : SIGTERM;
     const int moment = moment_ms(random);
     SCOPED_TRACE("round " + std::to_string(i) + ", seed " + std::to_string(seed) + ": signal " +
