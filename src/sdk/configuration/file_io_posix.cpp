@@ -1,4 +1,5 @@
 #include "sdk/configuration/file_io.h"
+#include "sdk/configuration/file_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -116,13 +117,6 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& path, con
   ::closedir(listing);
 }
 
-// Makes the rename itself durable; a failure here does not undo the write.
-void SyncDir(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -261,7 +255,7 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
     return Fail("replace", path, e);
   }
   fd.reset();
-  SyncDir(dir);
+  SyncDirectory(dir);
   RemoveStaleTemporaries(dir, path, tmp);
   return nullptr;
 }

@@ -15,51 +15,15 @@
 #include "base/path.h"
 #include "base/signals_held.h"
 #include "base/wide_windows.h"
+#include "sdk/configuration/file_calls.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/security_check_windows.h"
 
 namespace sdk::configuration {
 namespace {
 
-// The error numbers PathError reports (and IsPermission tests) for the
-// Win32 errors of file calls.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    default:
-      return EIO;
-  }
-}
-
 base::ErrorPtr Fail(const char* op, const std::string& path, DWORD error) {
-  return base::Make<PathError>(op, path, ErrnoOf(error));
+  return SystemPathError(op, path, error);
 }
 
 // Closes a handle on scope exit.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/path.h"
+#include "sdk/configuration/file_calls.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_replace.h"
 
@@ -56,12 +57,6 @@ bool WriteAllAt(int fd, std::string_view data, int& err) {
   return true;
 }
 
-void SyncFolderOf(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -94,26 +89,6 @@ base::Result<PreparedReplacement> PreparedReplacement::Prepare(const std::string
   return prepared;
 }
 
-PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
-    : path_(std::move(other.path_)), tmp_(std::move(other.tmp_)), handle_(other.handle_) {
-  other.handle_ = -1;
-  other.tmp_.clear();
-}
-
-PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    path_ = std::move(other.path_);
-    tmp_ = std::move(other.tmp_);
-    handle_ = other.handle_;
-    other.handle_ = -1;
-    other.tmp_.clear();
-  }
-  return *this;
-}
-
-PreparedReplacement::~PreparedReplacement() { Abandon(); }
-
 void PreparedReplacement::Abandon() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;
@@ -143,7 +118,7 @@ base::ErrorPtr PreparedReplacement::Commit(std::string_view data) {
   if (::close(fd) != 0) return fail("close", errno);
   if (::rename(tmp_.c_str(), path_.c_str()) != 0) return fail("replace", errno);
   tmp_.clear();
-  SyncFolderOf(base::path::Dir(path_));
+  SyncDirectory(base::path::Dir(path_));
   return nullptr;
 }
 

@@ -10,53 +10,15 @@
 #include "base/owner_only_windows.h"
 #include "base/path.h"
 #include "base/wide_windows.h"
+#include "sdk/configuration/file_calls.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_replace.h"
 
 namespace sdk::configuration {
 namespace {
 
-// The error numbers PathError reports for the Win32 errors met here (the
-// same mapping as the other file calls of the store).
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    default:
-      return EIO;
-  }
-}
-
 base::ErrorPtr Fail(const char* op, const std::string& path, DWORD error) {
-  return base::Make<PathError>(op, path, ErrnoOf(error));
+  return SystemPathError(op, path, error);
 }
 
 HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
@@ -165,26 +127,6 @@ base::Result<PreparedReplacement> PreparedReplacement::Prepare(const std::string
   }
   return prepared;
 }
-
-PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
-    : path_(std::move(other.path_)), tmp_(std::move(other.tmp_)), handle_(other.handle_) {
-  other.handle_ = -1;
-  other.tmp_.clear();
-}
-
-PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    path_ = std::move(other.path_);
-    tmp_ = std::move(other.tmp_);
-    handle_ = other.handle_;
-    other.handle_ = -1;
-    other.tmp_.clear();
-  }
-  return *this;
-}
-
-PreparedReplacement::~PreparedReplacement() { Abandon(); }
 
 void PreparedReplacement::Abandon() {
   if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
