@@ -1,6 +1,6 @@
 // The proxy for one request, from the standard environment variables, read
-// the way libcurl reads them (the Linux transport leaves the choice to
-// libcurl; the Windows transport makes it here, for every request):
+// the way libcurl reads them (both transports take the choice made here,
+// for every request):
 //
 //   http URLs    http_proxy (lower case only: HTTP_PROXY may be set by a CGI
 //                server from a client's "Proxy:" header)

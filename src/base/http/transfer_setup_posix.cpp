@@ -1,6 +1,9 @@
 #include "base/http/transfer_setup.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "base/http/proxy_environment.h"
 
 namespace base::http {
 namespace {
@@ -113,8 +116,13 @@ CURLcode SetUpTransfer(const CurlApi& api, CURL* easy, const Request& request, c
   // No CURLOPT_ACCEPT_ENCODING, so no compression is asked for; and what a
   // server compresses anyway is passed on undecoded.
   set.Long(CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  // CURLOPT_PROXY and CURLOPT_NOPROXY stay unset: libcurl then takes both
-  // from the environment, for every request.
+  // The proxy as the project chooses it from the environment, for this
+  // request (proxy_environment.h, the same rule as on Windows): libcurl is
+  // told the choice and reads no proxy variable itself ("" for each means
+  // a direct connection, and no further exceptions).
+  const std::optional<ProxyChoice> proxy = ChooseProxy(request.url, ProcessEnv);
+  set.Text(CURLOPT_PROXY, proxy ? proxy->value : std::string());
+  set.Text(CURLOPT_NOPROXY, std::string());
   set.Long(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);  // a proxy's answer to CONNECT is not the response
   set.Long(CURLOPT_CONNECTTIMEOUT_MS, Millis(options.connect_timeout));
   if (options.timeout.count() > 0) set.Long(CURLOPT_TIMEOUT_MS, Millis(options.timeout));

@@ -14,12 +14,12 @@
 // Response bodies are never decompressed and redirects are never followed:
 // a 3xx is a response like any other.
 //
-// Proxies come from the environment, as libcurl reads it for each request:
-// http_proxy (lower case only) for http URLs, https_proxy or HTTPS_PROXY for
-// https URLs, all_proxy/ALL_PROXY as the fallback, and no_proxy/NO_PROXY for
-// the hosts to reach directly. An https URL goes through an HTTP proxy as a
-// CONNECT tunnel. proxy_environment.h spells these rules out; the Windows
-// transport applies them itself for each request.
+// Proxies come from the environment, read for each request the way libcurl
+// reads it: http_proxy (lower case only) for http URLs, https_proxy or
+// HTTPS_PROXY for https URLs, all_proxy/ALL_PROXY as the fallback, and
+// no_proxy/NO_PROXY for the hosts to reach directly. An https URL goes
+// through an HTTP proxy as a CONNECT tunnel. proxy_environment.h makes the
+// choice, and both transports apply it.
 //
 // Connections are kept open and reused by the reads of one Transport (for
 // example the pages of a listing). A write (any method but GET and HEAD)
