@@ -38,6 +38,10 @@ struct Request {
 // connection of its own, never silently a second time (transport.h).
 bool IsRead(std::string_view method);
 
+// Whether the request goes out with a body and its Content-Length: when it
+// has a body, and always for POST, PUT and PATCH (Content-Length: 0).
+bool SendsBody(const Request& request);
+
 struct Response {
   int status_code = 0;
   std::string reason;  // reason phrase of the status line, may be empty

@@ -78,7 +78,7 @@ bool BuildHeaderList(const Request& r, HeaderList& list) {
 }
 
 void SetMethodAndBody(Setter& set, const Request& r) {
-  const bool with_body = !r.body.empty() || r.method == "POST" || r.method == "PUT" || r.method == "PATCH";
+  const bool with_body = SendsBody(r);
   if (r.method == "HEAD") {
     set.Long(CURLOPT_NOBODY, 1L);
   } else if (with_body) {

@@ -603,8 +603,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
   // (WinHTTP adds it itself only for a body that is not empty).
   std::wstring fields;
   for (const auto& h : request.headers) fields += WidenBytes(h.name) + L": " + WidenBytes(h.value) + L"\r\n";
-  const bool with_body =
-      !request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+  const bool with_body = SendsBody(request);
   if (with_body && request.body.empty()) fields += L"Content-Length: 0\r\n";
   if (!fields.empty() && !::WinHttpAddRequestHeaders(handle, fields.c_str(), static_cast<DWORD>(fields.size()),
                                                      WINHTTP_ADDREQ_FLAG_ADD)) {
