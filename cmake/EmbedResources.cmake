@@ -10,12 +10,12 @@
 #
 # Sets OX_EMBEDDED_SOURCES, which the root CMakeLists.txt adds to oxcore.
 
-# The compiler reads catalogues with the program's own reader.
+# The compiler reads catalogues with the program's catalogue reader, which
+# reads through nlohmann's JSON parser (header-only).
 set(OX_CATALOGUE_COMPILER_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/catalogue_compiler/main.cpp
   ${CMAKE_SOURCE_DIR}/src/sdk/i18n/catalogue_reader.cpp
-  ${CMAKE_SOURCE_DIR}/src/sdk/i18n/compiled_catalogue.cpp
-  ${CMAKE_SOURCE_DIR}/src/base/utf8.cpp)
+  ${CMAKE_SOURCE_DIR}/src/sdk/i18n/compiled_catalogue.cpp)
 if(CMAKE_CROSSCOMPILING)
   # It runs during the build, so a cross-build (Windows) makes it for the
   # build machine, with the build machine's own C++ compiler and JSON headers.

@@ -16,6 +16,6 @@ std::optional<std::string> GetEnv(const char* name);
 inline std::string GetEnvOr(const char* name) { return GetEnv(name).value_or(std::string()); }
 
 // Sets the variable for this process and the programs it starts.
-ErrorPtr SetEnv(const std::string& name, const std::string& value);
+[[nodiscard]] ErrorPtr SetEnv(const std::string& name, const std::string& value);
 
 }  // namespace base

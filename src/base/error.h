@@ -36,10 +36,10 @@ class SimpleError : public Error {
 // (base::http::TimeoutError is both a TransportError and a TimeoutError).
 class TimeoutError : public virtual Error {};
 
-inline ErrorPtr MakeError(std::string text) { return std::make_shared<SimpleError>(std::move(text)); }
+[[nodiscard]] inline ErrorPtr MakeError(std::string text) { return std::make_shared<SimpleError>(std::move(text)); }
 
 template <class E, class... Args>
-ErrorPtr Make(Args&&... args) {
+[[nodiscard]] ErrorPtr Make(Args&&... args) {
   return std::make_shared<E>(std::forward<Args>(args)...);
 }
 
@@ -56,9 +56,10 @@ bool Is(const ErrorPtr& err) {
 
 inline std::string MessageOf(const ErrorPtr& err) { return err ? err->Message() : std::string(); }
 
-// Either a value or an error.
+// Either a value or an error. Ignoring one is a compile error (the presets
+// build with -Werror): an operation's failure must be looked at.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}  // NOLINT: implicit by design
   Result(ErrorPtr err) : v_(std::move(err)) {}  // NOLINT: implicit by design

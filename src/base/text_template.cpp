@@ -1,5 +1,7 @@
 #include "base/text_template.h"
 
+#include <cctype>
+
 namespace base::tmpl {
 
 bool Value::IsEmpty() const {
@@ -12,7 +14,7 @@ bool Value::IsEmpty() const {
   }
 }
 
-const Value* Value::Field(const std::string& name) const {
+const Value* Value::Field(std::string_view name) const {
   if (v_.index() != 4) return nullptr;
   for (const auto& [k, v] : *std::get<4>(v_)) {
     if (k == name) return &v;
@@ -50,9 +52,17 @@ std::string Value::Text() const {
   }
 }
 
+Value FieldsOf(const std::map<std::string, std::string>& fields) {
+  Object record;
+  record.reserve(fields.size());
+  for (const auto& [k, v] : fields) record.emplace_back(k, Value(v));
+  return record;
+}
+
 struct Template::Node {
   enum Kind { Text, Field, Const, With, Range, If } kind = Text;
   std::string text;                  // literal text, constant, or the field path (".", ".X", ".X.Y")
+  size_t line = 1;                   // of the action, for execution errors
   std::vector<std::unique_ptr<Node>> body;
 };
 
@@ -60,58 +70,109 @@ namespace {
 
 using NodeList = std::vector<std::unique_ptr<Template::Node>>;
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\n");
-  if (b == std::string::npos) return "";
-  const auto e = s.find_last_not_of(" \t\n");
-  return s.substr(b, e - b + 1);
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+ErrorPtr Failure(size_t line, const std::string& what) {
+  return MakeError("template: " + std::to_string(line) + ": " + what);
 }
 
 // Resolves ".", ".X" or ".X.Y" against data; nullptr when a field is missing.
-const Value* Resolve(const Value& data, const std::string& path) {
+const Value* Resolve(const Value& data, std::string_view path) {
   if (path == ".") return &data;
   const Value* cur = &data;
   size_t i = 1;
   while (i <= path.size()) {
-    size_t dot = path.find('.', i);
-    std::string name = path.substr(i, dot == std::string::npos ? std::string::npos : dot - i);
-    cur = cur->Field(name);
+    const size_t dot = path.find('.', i);
+    cur = cur->Field(path.substr(i, dot == std::string_view::npos ? std::string_view::npos : dot - i));
     if (cur == nullptr) return nullptr;
-    if (dot == std::string::npos) break;
+    if (dot == std::string_view::npos) break;
     i = dot + 1;
   }
   return cur;
 }
 
-bool ValidPath(const std::string& p) {
-  if (p.empty() || p[0] != '.') return false;
-  for (char c : p) {
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_')) return false;
+// "." or one or more ".name", a name being a letter or "_" and then letters,
+// digits or "_".
+bool ValidPath(std::string_view p) {
+  if (p == ".") return true;
+  if (p.empty()) return false;
+  bool name_start = false;
+  for (char ch : p) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '.') {
+      if (name_start) return false;  // ".." or a name missing
+      name_start = true;
+    } else if (std::isalpha(c) || c == '_' || (!name_start && std::isdigit(c))) {
+      name_start = false;
+    } else {
+      return false;
+    }
   }
-  return true;
+  return p[0] == '.' && !name_start;
+}
+
+// The constant between the quotes of a {{ "text" }} action.
+std::string Unquote(std::string_view action) {
+  std::string out;
+  for (size_t k = 1; k + 1 < action.size(); ++k) {
+    char c = action[k];
+    if (c == '\\' && k + 2 < action.size()) {
+      c = action[++k];
+      switch (c) {
+        case 't': c = '\t'; break;
+        case 'n': c = '\n'; break;
+        default: break;
+      }
+    }
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace
 
-Template::Template(const std::string& text) {
+Template::Template(std::string_view text) {
   // Parse into a tree with an explicit stack of open blocks.
   std::vector<NodeList*> stack{&nodes_};
+  size_t line = 1;     // of the position `counted`
+  size_t counted = 0;  // text before it has been counted for lines
+  const auto line_at = [&](size_t at) {
+    for (; counted < at && counted < text.size(); ++counted) {
+      if (text[counted] == '\n') ++line;
+    }
+    return line;
+  };
   size_t i = 0;
+  bool trim_next = false;  // the previous action ended in " -}}"
   while (i < text.size()) {
     const size_t open = text.find("{{", i);
-    if (open == std::string::npos) {
-      auto n = std::make_unique<Node>();
-      n->text = text.substr(i);
-      stack.back()->push_back(std::move(n));
-      break;
+    std::string_view literal =
+        text.substr(i, open == std::string_view::npos ? std::string_view::npos : open - i);
+    if (trim_next) {
+      while (!literal.empty() && IsSpace(literal.front())) literal.remove_prefix(1);
+      trim_next = false;
     }
-    if (open > i) {
+    size_t start = open + 2;
+    if (open != std::string_view::npos && text.size() > start + 1 && text[start] == '-' &&
+        IsSpace(text[start + 1])) {
+      // "{{- " trims the white space before the action.
+      while (!literal.empty() && IsSpace(literal.back())) literal.remove_suffix(1);
+      start += 2;
+    }
+    if (!literal.empty()) {
       auto n = std::make_unique<Node>();
-      n->text = text.substr(i, open - i);
+      n->text = std::string(literal);
       stack.back()->push_back(std::move(n));
     }
+    if (open == std::string_view::npos) break;
     // Find the closing braces, skipping over a quoted constant.
-    size_t j = open + 2;
+    size_t j = start;
     bool in_quote = false;
     for (; j + 1 < text.size(); ++j) {
       if (in_quote) {
@@ -126,66 +187,71 @@ Template::Template(const std::string& text) {
         break;
       }
     }
+    const size_t at = line_at(open);
     if (j + 1 >= text.size()) {
-      parse_error_ = MakeError("template: unclosed action");
+      parse_error_ = Failure(at, "unclosed action");
       return;
     }
-    const std::string action = Trim(text.substr(open + 2, j - open - 2));
+    std::string_view inner = text.substr(start, j - start);
+    if (inner.size() >= 2 && inner.back() == '-' && IsSpace(inner[inner.size() - 2])) {
+      // " -}}" trims the white space after it.
+      inner.remove_suffix(1);
+      trim_next = true;
+    }
+    const std::string_view action = Trim(inner);
+    const std::string raw(text.substr(open + 2, j - open - 2));
     i = j + 2;
-    auto n = std::make_unique<Node>();
+    if (action.empty()) {
+      parse_error_ = Failure(at, "missing value for command");
+      return;
+    }
+    if (action.size() >= 4 && action.substr(0, 2) == "/*" && action.substr(action.size() - 2) == "*/") {
+      continue;  // a comment
+    }
     if (action == "end") {
       if (stack.size() == 1) {
-        parse_error_ = MakeError("template: unexpected {{end}}");
+        parse_error_ = Failure(at, "unexpected {{end}}");
         return;
       }
       stack.pop_back();
       continue;
     }
-    if (!action.empty() && action[0] == '"') {
+    auto n = std::make_unique<Node>();
+    n->line = at;
+    if (action[0] == '"') {
       if (action.size() < 2 || action.back() != '"') {
-        parse_error_ = MakeError("template: bad string constant");
+        parse_error_ = Failure(at, "bad string constant");
         return;
       }
       n->kind = Node::Const;
-      for (size_t k = 1; k + 1 < action.size(); ++k) {
-        char c = action[k];
-        if (c == '\\' && k + 2 < action.size()) {
-          c = action[++k];
-          switch (c) {
-            case 't': c = '\t'; break;
-            case 'n': c = '\n'; break;
-            default: break;
-          }
-        }
-        n->text += c;
-      }
+      n->text = Unquote(action);
       stack.back()->push_back(std::move(n));
       continue;
     }
-    const auto space = action.find(' ');
-    const std::string word = action.substr(0, space);
+    const auto space = action.find_first_of(" \t\r\n");
+    const std::string_view word = action.substr(0, space);
     if (word == "with" || word == "range" || word == "if") {
-      const std::string arg = space == std::string::npos ? "" : Trim(action.substr(space));
+      const std::string_view arg = space == std::string_view::npos ? "" : Trim(action.substr(space));
       if (!ValidPath(arg)) {
-        parse_error_ = MakeError("template: bad argument in {{" + action + "}}");
+        parse_error_ = Failure(at, "bad argument in \"{{" + raw + "}}\"");
         return;
       }
       n->kind = word == "with" ? Node::With : word == "range" ? Node::Range : Node::If;
-      n->text = arg;
+      n->text = std::string(arg);
       NodeList* body = &n->body;
       stack.back()->push_back(std::move(n));
       stack.push_back(body);
       continue;
     }
     if (!ValidPath(action)) {
-      parse_error_ = MakeError("template: unsupported action {{" + action + "}}");
+      parse_error_ = Failure(at, "unsupported action \"{{" + raw + "}}\"");
       return;
     }
     n->kind = Node::Field;
-    n->text = action;
+    n->text = std::string(action);
     stack.back()->push_back(std::move(n));
   }
-  if (!parse_error_ && stack.size() != 1) parse_error_ = MakeError("template: unexpected EOF");
+  if (stack.size() != 1) parse_error_ = Failure(line_at(text.size()), "unexpected EOF");
 }
 
 Template::~Template() = default;
@@ -215,7 +281,7 @@ ErrorPtr Exec(const NodeList& nodes, const Value& data, std::string& out) {
         const Value* v = Resolve(data, n->text);
         if (v == nullptr || v->IsEmpty()) break;
         const List* list = v->AsList();
-        if (list == nullptr) return MakeError("template: range can't iterate over " + v->Text());
+        if (list == nullptr) return Failure(n->line, "range can't iterate over " + v->Text());
         for (const auto& e : *list) {
           if (auto err = Exec(n->body, e, out)) return err;
         }
@@ -234,5 +300,7 @@ Result<std::string> Template::Execute(const Value& data) const {
   if (auto err = Exec(nodes_, data, out)) return err;
   return out;
 }
+
+Result<std::string> Execute(std::string_view text, const Value& data) { return Template(text).Execute(data); }
 
 }  // namespace base::tmpl

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "base/system.h"
 #include "sdk/common/rest/client.h"
 
 namespace client {
@@ -15,7 +16,7 @@ void SetIfAbsent(base::http::Request& request, const std::string& name, const st
 
 }  // namespace
 
-std::string UserAgent() { return base::Sprintf("%s %s / %s ", kPluginName, kPluginVersion, TargetOSName()); }
+std::string UserAgent() { return base::Sprintf("%s %s / %s ", kPluginName, kPluginVersion, base::SystemName()); }
 
 std::vector<std::string> AcceptLanguages(const std::string& locale) {
   std::string full = locale;

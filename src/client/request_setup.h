@@ -15,17 +15,6 @@ namespace client {
 inline constexpr const char* kPluginName = "ox-cli";
 inline constexpr const char* kPluginVersion = "0.3.0";
 
-// The operating-system name of the build target in lower case.
-constexpr const char* TargetOSName() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
-  return "darwin";
-#else
-  return "linux";
-#endif
-}
-
 // "ox-cli 0.3.0 / linux " (the blank at the end belongs to it).
 std::string UserAgent();
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/format.h"
 #include "models/date_time.h"
 
 namespace models {
@@ -53,42 +54,6 @@ const RE2& Compiled(std::string_view pattern) {
   return *it->second;
 }
 
-// The value in double quotes with escapes (%q): printable ASCII as it
-// stands, other bytes as \xhh.
-std::string QuoteGo(std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c >= 0x7f) {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 bool Matches(std::string_view value, std::string_view pattern) {
@@ -121,7 +86,7 @@ base::ErrorPtr Pattern(std::string_view name, std::string_view in, std::string_v
 
 base::ErrorPtr DateTimeFormat(std::string_view name, std::string_view in, std::string_view value) {
   if (IsDateTime(value)) return nullptr;
-  return Fail(Head(name, in) + " must be of type date-time: " + QuoteGo(value));
+  return Fail(Head(name, in) + " must be of type date-time: " + base::Quote(value));
 }
 
 base::ErrorPtr MinimumInt(std::string_view name, std::string_view in, int64_t value, int64_t min) {

@@ -202,10 +202,10 @@ TEST(WindowsLocaleDetectionTest, LocaleVariablesWinOverTheUserLocale) {
       {"C", "fr_FR.UTF-8", ""},  // set, so it decides, as on Linux
   };
   for (const auto& c : cases) {
-    const SystemLocaleDetector d([&c](const char* name) -> const char* {
-      if (std::string(name) == "LC_ALL") return c.lc_all;
-      if (std::string(name) == "LANG") return c.lang;
-      return nullptr;
+    const SystemLocaleDetector d([&c](const char* name) -> std::optional<std::string> {
+      const char* value = std::string(name) == "LC_ALL" ? c.lc_all : std::string(name) == "LANG" ? c.lang : nullptr;
+      if (value == nullptr) return std::nullopt;
+      return std::string(value);
     });
     EXPECT_EQ(d.DetectLocale(), c.locale) << c.lang;
   }

@@ -80,14 +80,15 @@ const Command* App::FindCommand(const std::string& name) const {
   return nullptr;
 }
 
-ErrorPtr App::ShowAppHelp() const {
-  HelpPrinter()(Writer, AppHelpTemplate(), AppData());
-  return nullptr;
+void App::ShowAppHelp() const { HelpPrinter()(Writer, AppHelpTemplate(), AppData()); }
+
+void App::PrintCommandHelp(const Command& command) const {
+  HelpPrinter()(Writer, CommandHelpTemplate(), CommandData(command));
 }
 
 ErrorPtr App::ShowCommandHelp(const std::string& name) const {
   if (const Command* c = FindCommand(name)) {
-    HelpPrinter()(Writer, CommandHelpTemplate(), CommandData(*c));
+    PrintCommandHelp(*c);
     return nullptr;
   }
   // The name as typed goes to the terminal: its control characters shown, not obeyed.
@@ -118,7 +119,10 @@ ErrorPtr App::Run(const std::vector<std::string>& arguments) {
     return nullptr;
   }
   const auto& positional = app_flags.Args();
-  if (positional.empty()) return ShowAppHelp();
+  if (positional.empty()) {
+    ShowAppHelp();
+    return nullptr;
+  }
   if (const Command* c = FindCommand(positional.front())) {
     return RunCommand(*c, std::vector<std::string>(positional.begin() + 1, positional.end()));
   }
@@ -152,11 +156,14 @@ ErrorPtr App::RunCommand(const Command& command, const std::vector<std::string>&
   Context ctx(*this, command, std::move(set));
   if (parse_error) {
     Writer("Incorrect Usage: " + parse_error->Message() + "\n\n");
-    ShowCommandHelp(command.Name);
+    PrintCommandHelp(command);
     if (const auto* unknown = As<UnknownFlagError>(parse_error)) WriteHint(unknown->name(), flag_names, true);
     return parse_error;
   }
-  if (ctx.Bool("help")) return ShowCommandHelp(command.Name);
+  if (ctx.Bool("help")) {
+    PrintCommandHelp(command);
+    return nullptr;
+  }
   if (!command.action) return nullptr;
   return HandleExit(command.action(ctx));
 }

@@ -74,17 +74,19 @@ class App {
   // nullptr: success. An ExitError: the process is to end with its status
   // (its message has been written to ErrWriter). Any other error: the run
   // failed in a way the caller reports (for example a ParseError).
-  ErrorPtr Run(const std::vector<std::string>& arguments);
+  [[nodiscard]] ErrorPtr Run(const std::vector<std::string>& arguments);
 
-  ErrorPtr ShowAppHelp() const;
+  void ShowAppHelp() const;
   // The help of the first command answering to name; an ExitError with
   // status 3 when there is none.
-  ErrorPtr ShowCommandHelp(const std::string& name) const;
+  [[nodiscard]] ErrorPtr ShowCommandHelp(const std::string& name) const;
+  // The help of a command of this application.
+  void PrintCommandHelp(const Command& command) const;
   const Command* FindCommand(const std::string& name) const;
 
  private:
-  ErrorPtr RunCommand(const Command& command, const std::vector<std::string>& args);
-  ErrorPtr HandleExit(ErrorPtr err) const;
+  [[nodiscard]] ErrorPtr RunCommand(const Command& command, const std::vector<std::string>& args);
+  [[nodiscard]] ErrorPtr HandleExit(ErrorPtr err) const;
   // The Hint line for given when one of names is close to it.
   void WriteHint(const std::string& given, const std::vector<std::string>& names, bool flags) const;
   tmpl::Value AppData() const;

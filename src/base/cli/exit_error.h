@@ -28,7 +28,7 @@ class ExitError : public Error {
   std::string message_;
 };
 
-inline ErrorPtr NewExitError(std::string message, int code) { return Make<ExitError>(code, std::move(message)); }
+[[nodiscard]] inline ErrorPtr NewExitError(std::string message, int code) { return Make<ExitError>(code, std::move(message)); }
 
 class ParseError : public Error {
  public:

@@ -22,7 +22,7 @@ class FlagSet {
   explicit FlagSet(std::vector<Flag> flags);
 
   // Parses args (already reordered); returns a ParseError on failure.
-  ErrorPtr Parse(const std::vector<std::string>& args);
+  [[nodiscard]] ErrorPtr Parse(const std::vector<std::string>& args);
 
   // Value of a string flag by any of its names; empty when not given.
   std::string String(const std::string& name) const;

@@ -10,6 +10,6 @@
 namespace base::http {
 
 // Null when the request can be sent; otherwise a TransportError saying why.
-ErrorPtr CheckRequest(const Request& request);
+[[nodiscard]] ErrorPtr CheckRequest(const Request& request);
 
 }  // namespace base::http

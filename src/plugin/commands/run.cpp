@@ -87,7 +87,7 @@ base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginCon
     }
     if (base::Is<errors::InvalidUsageError>(result)) {
       ui.Failed("%v", result);
-      parsed.app().ShowCommandHelp(parsed.command().Name);
+      parsed.app().PrintCommandHelp(parsed.command());
       result = base::cli::NewExitError("", base::cli::kExitUsage);
     }
     return result;
@@ -135,7 +135,10 @@ std::vector<base::cli::Command> createActionCommands(const std::string& category
 
 base::ErrorPtr HelpCommand::Run(base::cli::Context& parsed) {
   const auto& args = parsed.Args();
-  if (args.empty()) return parsed.app().ShowAppHelp();
+  if (args.empty()) {
+    parsed.app().ShowAppHelp();
+    return nullptr;
+  }
   if (args.size() == 1 && parsed.app().FindCommand(args.front()) != nullptr) {
     return parsed.app().ShowCommandHelp(args.front());
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/ascii.h"
+#include "base/system.h"
 #include "plugin/resources/resources.h"
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/language.h"
@@ -26,12 +27,6 @@ std::string& Chosen() {
   return locale;
 }
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
 // The locale the system names, through the list: the exact locale, else the
 // first one of its language, else en_US.
 std::string DetectedLocale(const detection::Detector& detector) {
@@ -50,7 +45,7 @@ void BindT(sdk::i18n::TranslateFunc f) { Bound() = f ? std::move(f) : Unbound();
 const std::vector<std::string> SUPPORTED_LOCALES = {"en_US", "de_DE", "es_ES", "fr_FR",   "it_IT",
                                                     "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
 
-const std::string resourcePath = std::string("plugin") + kSeparator + "i18n" + kSeparator + "resources";
+const std::string resourcePath = std::string("plugin") + base::PathSeparator() + "i18n" + base::PathSeparator() + "resources";
 
 sdk::i18n::TranslateFunc Init(const std::string& host_locale, const detection::Detector& detector) {
   if (!host_locale.empty()) {
@@ -88,7 +83,7 @@ base::Result<sdk::i18n::TranslateFunc> initWithLocale(const std::string& locale)
 
 base::ErrorPtr loadFromAsset(const std::string& locale) {
   const std::string file_name = locale + ".all.json";
-  const std::string name = resourcePath + kSeparator + file_name;
+  const std::string name = resourcePath + base::PathSeparator() + file_name;
   if (const auto* compiled = resources::CompiledAsset(name)) {
     return sdk::i18n::DefaultBundle().AddCompiled(file_name, *compiled);
   }

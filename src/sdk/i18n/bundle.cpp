@@ -149,7 +149,7 @@ std::string Translate(const std::string& id, const std::optional<std::string>& t
   if (!translation) return id;
   if (translation->find("{{") == std::string::npos) return translation->empty() ? id : *translation;
   static const Args kNone;
-  auto text = ExecuteTemplate(*translation, args ? *args : kNone);
+  auto text = base::tmpl::Execute(*translation, base::tmpl::FieldsOf(args ? *args : kNone));
   if (!text) return text.error()->Message();
   return text->empty() ? id : *text;
 }

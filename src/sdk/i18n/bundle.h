@@ -23,9 +23,12 @@
 
 #include "base/error.h"
 #include "sdk/i18n/compiled_catalogue.h"
-#include "sdk/i18n/template.h"
+#include "base/text_template.h"
 
 namespace sdk::i18n {
+
+// Placeholder values: {{.Key}} renders args["Key"].
+using Args = std::map<std::string, std::string>;
 
 // A translation function bound to one language: id and, optionally, the
 // placeholder values in; the text of the language out.

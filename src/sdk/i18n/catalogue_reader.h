@@ -1,8 +1,8 @@
 // Reading a catalogue file: a JSON array of {"id": text, "translation": text}
-// objects. This runs while the process starts, so the common case (a
-// well-formed catalogue in the shipped layout) takes a direct scan; anything
-// the scan does not recognise is read by the general JSON parser, which
-// decides what is valid and words the errors.
+// objects, through the JSON parser (nlohmann), which decides what is valid and
+// words the errors. The build's catalogue compiler reads the shipped
+// catalogues with it; at run time it reads only a catalogue the build did not
+// compile.
 #pragma once
 
 #include <string>
@@ -17,11 +17,6 @@ namespace sdk::i18n {
 // (id, translation) in file order; a null or absent translation reads as "".
 using CatalogueEntries = std::vector<std::pair<std::string, std::string>>;
 
-base::Result<CatalogueEntries> ReadCatalogue(std::string_view bytes);
-
-// The two readers behind ReadCatalogue, for tests that hold them to the
-// same results. The scan gives false when it does not recognise the input.
-bool ScanCatalogue(std::string_view bytes, CatalogueEntries& out);
-base::Result<CatalogueEntries> ParseCatalogue(std::string_view bytes);
+[[nodiscard]] base::Result<CatalogueEntries> ReadCatalogue(std::string_view bytes);
 
 }  // namespace sdk::i18n

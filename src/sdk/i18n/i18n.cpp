@@ -110,7 +110,7 @@ std::string normalizeLocale(const std::string& locale) { return language::Normal
 
 std::string RenderPlaceholders(const std::string& text, const Args& args) {
   if (text.find("{{") == std::string::npos) return text;
-  auto out = ExecuteTemplate(text, args);
+  auto out = base::tmpl::Execute(text, base::tmpl::FieldsOf(args));
   return out ? *out : out.error()->Message();
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "sdk/i18n/bundle.h"
-#include "sdk/i18n/template.h"
 
 namespace sdk::i18n {
 

@@ -5,42 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/format.h"
+
 namespace sdk::resources {
 namespace {
-
-std::string Quote(const std::string& s) {
-  // The name as a double-quoted text with escapes, as %q writes it.
-  static const char* const kHex = "0123456789abcdef";
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xf];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::string ZlibFailure(const z_stream& zs) {
   const char* msg = zs.msg ? zs.msg : "";
@@ -97,7 +65,7 @@ base::Result<std::string> Gunzip(std::string_view compressed) {
 
 base::Result<std::string> bindataRead(std::string_view compressed, const std::string& name) {
   auto bytes = Gunzip(compressed);
-  if (!bytes) return base::MakeError("Read " + Quote(name) + ": " + bytes.error()->Message());
+  if (!bytes) return base::MakeError("Read " + base::Quote(name) + ": " + bytes.error()->Message());
   return bytes;
 }
 

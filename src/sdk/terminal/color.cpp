@@ -3,10 +3,10 @@
 #include <re2/re2.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
+#include "base/environment.h"
 #include "sdk/ceruvex/env.h"
 #include "sdk/terminal/console.h"
 
@@ -17,12 +17,6 @@ std::atomic<bool> g_terminal{false};
 std::atomic<bool> g_no_color{true};
 std::once_flag g_init;
 
-// The value of an environment variable; empty when it is unset.
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
 bool Decide(bool terminal) {
   const std::string value = ceruvex::EnvColor.Get();
   if (!value.empty()) {
@@ -32,10 +26,10 @@ bool Decide(bool terminal) {
   }
   // No colour setting of the host's: the conventions other console programs
   // follow (no-color.org, CLICOLOR_FORCE, a dumb terminal).
-  if (!Env("NO_COLOR").empty()) return false;
-  const std::string_view force = Env("CLICOLOR_FORCE");
+  if (!base::GetEnvOr("NO_COLOR").empty()) return false;
+  const std::string force = base::GetEnvOr("CLICOLOR_FORCE");
   if (!force.empty() && force != "0") return true;
-  if (Env("TERM") == "dumb") return false;
+  if (base::GetEnvOr("TERM") == "dumb") return false;
   return terminal;
 }
 

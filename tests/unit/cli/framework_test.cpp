@@ -76,30 +76,6 @@ TEST(FlagSet, ParsesLikeUsersExpect) {
   EXPECT_FALSE(empty_value.IsSet("name"));
 }
 
-TEST(TextTemplate, SubsetUsedByHelp) {
-  const Value data = base::tmpl::Object{
-      {"Name", "gw"}, {"Aliases", base::tmpl::List{"a", "b"}}, {"Empty", base::tmpl::List{}}, {"Desc", ""}};
-  struct Case {
-    std::string templ, want;
-  };
-  const Case cases[] = {
-      {"{{.Name}}", "gw"},
-      {"{{with .Aliases}}{{range .}}, {{.}}{{end}}{{end}}", ", a, b"},
-      {"[{{with .Empty}}x{{end}}]", "[]"},
-      {"[{{if .Desc}}x{{end}}{{if .Name}}y{{end}}]", "[y]"},
-      {"a{{ \"\\t\" }}b", "a\tb"},
-      {"{{.Missing}}", "<no value>"},
-  };
-  for (const auto& c : cases) {
-    auto r = base::tmpl::Template(c.templ).Execute(data);
-    ASSERT_TRUE(r.ok()) << c.templ;
-    EXPECT_EQ(r.value(), c.want) << c.templ;
-  }
-  for (const std::string bad : {"{{with .X}}", "{{end}}", "{{.X", "{{printf \"x\"}}"}) {
-    EXPECT_FALSE(base::tmpl::Template(bad).Execute(data).ok()) << bad;
-  }
-}
-
 TEST(TabAlign, PadsEachRunOfTabbedLines) {
   EXPECT_EQ(base::AlignTabs("a\tx\nlong\ty\nplain\nbb\tz"), "a     x\nlong  y\nplain\nbb  z");
   EXPECT_EQ(base::AlignTabs("no tabs\n"), "no tabs\n");

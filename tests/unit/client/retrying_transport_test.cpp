@@ -182,7 +182,9 @@ TEST(RetryingTransport, BackOffStartsNearHalfASecondDoublesAndStaysWithinTheBudg
     policy.max_attempts = c.attempts;
     Retrying r(policy, c.random);
     r.inner->Answer(502);
-    r.Send();
+    const auto result = r.Send();
+    ASSERT_TRUE(result) << result.error()->Message();
+    EXPECT_EQ(result->status_code, 502);  // the last answer, as it came
     EXPECT_EQ(r.inner->requests.size(), static_cast<size_t>(c.attempts));
     EXPECT_EQ(r.waits, c.waits);
     milliseconds total{0};
@@ -338,7 +340,9 @@ TEST(RetryingTransport, GivingUpForTheTimeOutIsTracedAndTheTimeOutRestoredAfterA
     policy.timeout = milliseconds(1500);
     Retrying r(policy);
     r.inner->Answer(503, "", {{"Retry-After", "1"}});
-    r.Send();
+    const auto result = r.Send();
+    ASSERT_TRUE(result) << result.error()->Message();
+    EXPECT_EQ(result->status_code, 503);  // the last answer, as it came
     EXPECT_EQ(r.trace->text,
               "Attempt 1 of 10 of GET https://svc.example/v1/ostrel_gateways?version=2020-03-31 failed: the service "
               "answered 503. Sending it again in 1000 ms as the service asks.\n"
@@ -382,7 +386,9 @@ TEST(RetryingTransport, GivingUpForTheTimeOutIsTracedAndTheTimeOutRestoredAfterA
 TEST(RetryingTransport, TraceNamesEveryAttemptAndWait) {
   Retrying r;
   r.inner->Answer(503, "", {{"Retry-After", "1"}}).Fail(Closed()).Answer(502);
-  r.Send();
+  const auto result = r.Send();
+  ASSERT_TRUE(result) << result.error()->Message();
+  EXPECT_EQ(result->status_code, 502);  // the last answer, as it came
   EXPECT_EQ(r.trace->text,
             "Attempt 1 of 3 of GET https://svc.example/v1/ostrel_gateways?version=2020-03-31 failed: the service "
             "answered 503. Sending it again in 1000 ms as the service asks.\n"

@@ -28,9 +28,10 @@ class FakeDetector : public plugin::i18n::detection::Detector {
 
 // A detector reading a fixed environment instead of the process's.
 SystemLocaleDetector WithEnv(std::map<std::string, std::string> env) {
-  return SystemLocaleDetector([env = std::move(env)](const char* name) -> const char* {
+  return SystemLocaleDetector([env = std::move(env)](const char* name) -> std::optional<std::string> {
     const auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
+    if (it == env.end()) return std::nullopt;
+    return it->second;
   });
 }
 

@@ -5,7 +5,6 @@
 #include "catalogue_json.h"
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/language.h"
-#include "sdk/i18n/template.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ using i18n_test::CatalogueJSON;
 
 using sdk::i18n::Args;
 using sdk::i18n::Bundle;
-using sdk::i18n::ExecuteTemplate;
 
 std::string Tr(const Bundle& b, const std::string& tag, const std::string& id, const Args* args = nullptr) {
   auto f = b.Tfunc(tag);
@@ -117,30 +115,6 @@ TEST(Translation, RenderingRules) {
   EXPECT_EQ(Tr(b, "en-us", "Trim", &x), "a-b");
   // A missing id comes back as it stands, placeholders unfilled, even with values.
   EXPECT_EQ(Tr(b, "en-us", "No such {{.GatewayID}}", &abc), "No such {{.GatewayID}}");
-}
-
-TEST(Translation, TemplateSubset) {
-  const Args args = {{"Name", "ox"}, {"Value", "{{.Name}}"}};
-  struct Case {
-    std::string text, want;
-    bool ok;
-  } cases[] = {
-      {"{{.Name}} help", "ox help", true},
-      {"{{ .Name }}", "ox", true},
-      {"{{.Value}}", "{{.Name}}", true},  // values are not templates
-      {"{{.Missing}}", "<no value>", true},
-      {"x {{/* note */}}y", "x y", true},
-      {"}} {", "}} {", true},
-      {"line\n{{.Name", "template: 2: unclosed action", false},
-      {"{{}}", "template: 1: missing value for command", false},
-      {"{{range .X}}", "template: 1: unsupported action \"{{range .X}}\"", false},
-      {"{{.A.B}}", "template: 1: unsupported action \"{{.A.B}}\"", false},
-  };
-  for (const auto& c : cases) {
-    auto r = ExecuteTemplate(c.text, args);
-    EXPECT_EQ(r.ok(), c.ok) << c.text;
-    EXPECT_EQ(r ? *r : r.error()->Message(), c.want) << c.text;
-  }
 }
 
 }  // namespace

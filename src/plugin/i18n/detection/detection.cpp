@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+
+#include "base/environment.h"
 
 namespace plugin::i18n::detection {
 
-SystemLocaleDetector::SystemLocaleDetector() : getenv_([](const char* name) { return std::getenv(name); }) {}
+SystemLocaleDetector::SystemLocaleDetector() : getenv_(base::GetEnv) {}
 
 SystemLocaleDetector::SystemLocaleDetector(Getenv getenv) : getenv_(std::move(getenv)) {}
 
 std::optional<std::string> SystemLocaleDetector::FromVariables() const {
   // The variables that decide the language of messages, strongest first.
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = getenv_(name);
-    if (value != nullptr && *value != '\0') return LocaleFromPosix(value);
+    const std::optional<std::string> value = getenv_(name);
+    if (value && !value->empty()) return LocaleFromPosix(*value);
   }
   return std::nullopt;
 }

@@ -24,7 +24,9 @@ class Detector {
 // (GetUserDefaultLocaleName) in the same form, LocaleFromWindows.
 class SystemLocaleDetector : public Detector {
  public:
-  using Getenv = std::function<const char*(const char*)>;
+  // A variable's value, nullopt when it is not set.
+  using Getenv = std::function<std::optional<std::string>(const char*)>;
+  // Reads the process environment (base/environment.h).
   SystemLocaleDetector();
   explicit SystemLocaleDetector(Getenv getenv);
 

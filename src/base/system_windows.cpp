@@ -1,0 +1,9 @@
+#include "base/system.h"
+
+namespace base {
+
+const char* SystemName() { return "windows"; }
+
+char PathSeparator() { return '\\'; }
+
+}  // namespace base
