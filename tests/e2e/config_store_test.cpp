@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace {
 

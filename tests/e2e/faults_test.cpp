@@ -24,8 +24,8 @@
 
 #include "client_core_support.h"
 #include "support/emulator.h"
-#include "support/process.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace {
 

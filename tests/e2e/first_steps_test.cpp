@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "support/emulator.h"
-#include "support/process.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace first_steps_e2e {
 

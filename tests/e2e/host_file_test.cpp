@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "support/emulator.h"
-#include "support/process.h"
 #include "support/ox.h"
 #include "support/process.h"
 

@@ -31,7 +31,6 @@
 #include <nlohmann/json.hpp>
 
 #include "support/emulator.h"
-#include "support/process.h"
 #include "support/ox.h"
 #include "support/process.h"
 

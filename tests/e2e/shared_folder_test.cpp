@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "support/emulator.h"
-#include "support/process.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace shared_folder_e2e {
 

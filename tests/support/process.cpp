@@ -156,6 +156,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   int status = 0;
   rusage usage{};
   bool reaped = false;
+  bool lost = false;
   while (!reaped) {
     if (!r.timed_out && Clock::now() >= deadline) {
       kill(-pid, SIGKILL);
@@ -196,8 +197,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     if (done == pid) {
       reaped = true;
     } else if (done < 0 && errno != EINTR) {
+      lost = true;  // reaped elsewhere: there is no status and nothing to kill
       break;
     }
+  }
+  if (!reaped && !lost) {
+    // poll failed: the child must not outlive the run.
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    pid_t done = -1;
+    while ((done = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
+    }
+    reaped = done == pid;
   }
   const auto end = Clock::now();
   // What the child wrote before it ended is in the pipes now.
@@ -210,7 +221,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     close(fds_open[i]);
   }
   if (fds_open[2] >= 0) close(fds_open[2]);
-  if (!reaped) return r;
+  if (!reaped) return r;  // no status to report: exit_status stays -1
   r.wall = end - start;
   if (signalled) r.signal_to_exit = end - *signalled;
   r.max_rss_kib = usage.ru_maxrss;

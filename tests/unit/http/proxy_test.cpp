@@ -13,8 +13,8 @@
 #include "http/http_test_env.h"
 #include "http/loopback_server.h"
 #include "http/test_certs.h"
-#include "support/tinyproxy.h"
 #include "http/tls_server.h"
+#include "support/tinyproxy.h"
 
 namespace base::http {
 namespace {
