@@ -86,64 +86,11 @@ int FreePort() {
   return ntohs(sa.sin_port);
 }
 
-namespace {
-
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<uint16_t>(port));
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
-TinyProxy::TinyProxy(const std::string& dir) : log_path_(dir + "/tinyproxy.log") {
-  const char* program = "/usr/bin/tinyproxy";
-  if (::access(program, X_OK) != 0) throw std::runtime_error("/usr/bin/tinyproxy is missing (scripts/install-deps)");
-  port_ = FreePort();
-  const std::string conf = dir + "/tinyproxy.conf";
-  std::ofstream(conf) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
-                      << "LogLevel Info\nLogFile \"" << log_path_ << "\"\n";
-  const std::string console = dir + "/tinyproxy.out";
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::execl(program, program, "-d", "-c", conf.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  for (int i = 0; i < 500; ++i) {
-    if (Accepts(port_)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
-  throw std::runtime_error("tinyproxy did not start: " + ReadText(console));
-}
-
-TinyProxy::~TinyProxy() {
-  ::kill(pid_, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
-}
-
-std::string TinyProxy::Log() const { return ReadText(log_path_); }
-
 std::string TestCertsDir() {
   static std::once_flag once;
   static std::string dir = (std::filesystem::temp_directory_path() / "ox-client-core-certs").string();
   std::call_once(once, [] {
-    const auto r = RunProcess({std::string(OX_SOURCE_DIR) + "/scripts/make-test-certs", dir});
+    const auto r = testsupport::RunProcess({std::string(OX_SOURCE_DIR) + "/scripts/make-test-certs", dir});
     if (r.exit_status != 0) throw std::runtime_error("make-test-certs failed: " + r.err);
   });
   return dir;

@@ -1,8 +1,8 @@
 // Support for the end-to-end tests of the API client core: the real
 // APIClient and plug-in context of this process pointed at a running
 // emulator through the host file of an OxHome, a builder and a reader of
-// plain parts, a real tinyproxy on loopback, and the emulator's test
-// certificates.
+// plain parts, and the emulator's test certificates. A real tinyproxy on
+// loopback is in support/tinyproxy.h.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +18,7 @@
 #include "client/api_client.h"
 #include "sdk/plugin/plugin_context.h"
 #include "support/ox.h"
+#include "support/tinyproxy.h"
 
 namespace e2e {
 
@@ -75,22 +76,6 @@ class CoreSession {
   ProcessEnv env_;
   std::shared_ptr<sdk::plugin::PluginContext> context_;
   std::unique_ptr<client::APIClient> api_;
-};
-
-// Debian's tinyproxy on a free loopback port, stopped by its process id.
-class TinyProxy {
- public:
-  explicit TinyProxy(const std::string& dir);
-  ~TinyProxy();
-  TinyProxy(const TinyProxy&) = delete;
-  TinyProxy& operator=(const TinyProxy&) = delete;
-  std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string Log() const;
-
- private:
-  std::string log_path_;
-  int port_ = 0;
-  pid_t pid_ = -1;
 };
 
 // A loopback port nobody listens on.

@@ -154,7 +154,7 @@ TEST(ClientNetwork, HttpsProxyRoutesAndNoProxyBypasses) {
   home.WriteHostConfig(config);
   const std::filesystem::path dir = home.dir() / "proxy";
   std::filesystem::create_directories(dir);
-  e2e::TinyProxy proxy(dir.string());
+  testsupport::TinyProxy proxy(dir.string());
   const std::string tunnel = "CONNECT 127.0.0.1:" + std::to_string(emu.port());
   {
     CoreSession session(home, emu.base_url(), nullptr, {{"HTTPS_PROXY", proxy.URL()}});

@@ -67,16 +67,16 @@ TEST(ClientTokenRace, SecondRenewalUsesTheFirstOnesTokens) {
   const fs::path barrier = home.dir() / "race";
   fs::create_directories(barrier);
 
-  e2e::ProcessResult results[2];
+  testsupport::ProcessResult results[2];
   std::thread children[2];
   for (int i = 0; i < 2; ++i) {
     children[i] = std::thread([&, i] {
-      e2e::ProcessOptions options;
+      testsupport::ProcessOptions options;
       options.env = home.env();
       options.env["OX_RACE_DIR"] = barrier.string();
       options.env["OX_RACE_ID"] = std::to_string(i);
       options.timeout = std::chrono::seconds(60);
-      results[i] = e2e::RunProcess({e2e::SelfPath(), "--gtest_filter=ClientTokenRaceDriver.DISABLED_OneServiceCall",
+      results[i] = testsupport::RunProcess({e2e::SelfPath(), "--gtest_filter=ClientTokenRaceDriver.DISABLED_OneServiceCall",
                                     "--gtest_also_run_disabled_tests"},
                                    options);
     });

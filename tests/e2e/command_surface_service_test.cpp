@@ -119,7 +119,7 @@ TEST_F(CommandSurfaceService, AJSONDocumentThatCannotBeWrittenFailsTheCommand) {
   SeedGateways(2);
   // Standard output is a full device: every write fails with ENOSPC. The
   // trace goes to standard error and records the failure.
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = home_.env();
   options.env["SKYLOOM_TRACE"] = "true";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"gateways", "--output", "json"},
@@ -127,7 +127,7 @@ TEST_F(CommandSurfaceService, AJSONDocumentThatCannotBeWrittenFailsTheCommand) {
     SCOPED_TRACE(args[0]);
     std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", OX_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = e2e::RunProcess(argv, options);
+    const auto r = testsupport::RunProcess(argv, options);
     EXPECT_EQ(r.exit_status, 1) << r.err;
     EXPECT_NE(r.err.find("Unable to write JSON response:\n "), std::string::npos) << r.err;
   }
@@ -141,7 +141,7 @@ TEST_F(CommandSurfaceService, AJSONDocumentThatCannotBeWrittenFailsTheCommand) {
 // standard output is no success.
 TEST_F(CommandSurfaceService, OutputThatCannotBeWrittenFailsTheCommand) {
   SeedGateways(2);
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = home_.env();
   options.env["SKYLOOM_TRACE"] = "true";
   for (const std::vector<std::string>& args :
@@ -150,7 +150,7 @@ TEST_F(CommandSurfaceService, OutputThatCannotBeWrittenFailsTheCommand) {
     SCOPED_TRACE(args[0]);
     std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", OX_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = e2e::RunProcess(argv, options);
+    const auto r = testsupport::RunProcess(argv, options);
     EXPECT_EQ(r.exit_status, 1) << r.err;
     EXPECT_NE(r.err.find("Unable to write the output:\n write: No space left on device"), std::string::npos)
         << r.err;

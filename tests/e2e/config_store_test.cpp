@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/measured_run.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class UnreadableHostFile : public ::testing::Test {
     } else {
       ::chmod(home_.ConfigFile().c_str(), 0);
     }
-    for (const auto& [k, v] : home_.env()) options_.process.env.emplace(k, v);
+    for (const auto& [k, v] : home_.env()) options_.env.emplace(k, v);
   }
 
   std::string Read() const {
@@ -56,14 +56,14 @@ class UnreadableHostFile : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  e2e::MeasuredResult Run(const std::vector<std::string>& args) const {
+  testsupport::ProcessResult Run(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{OX_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::RunMeasured(argv, options_);
+    return testsupport::RunProcess(argv, options_);
   }
 
   e2e::OxHome home_;
-  e2e::MeasuredOptions options_;
+  testsupport::ProcessOptions options_;
   std::string content_;
 };
 

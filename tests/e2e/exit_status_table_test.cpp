@@ -76,14 +76,14 @@ class ExitStatusTable : public ::testing::Test {
  protected:
   void SetUp() override {
     home_.LoginAt(emulator_, "demo-key");
-    e2e::ProcessResult create = home_.Run({"gateway-create", "--name", "kept", "--location", "us-south",
+    testsupport::ProcessResult create = home_.Run({"gateway-create", "--name", "kept", "--location", "us-south",
                                            "--output", "json"});
     ASSERT_EQ(create.exit_status, 0) << create.out << create.err;
     gateway_ = nlohmann::json::parse(create.out)["id"];
   }
 
   bool GatewayExists() {
-    e2e::ProcessResult list = home_.Run({"gateways", "--output", "json"});
+    testsupport::ProcessResult list = home_.Run({"gateways", "--output", "json"});
     return list.exit_status == 0 && list.out.find(gateway_) != std::string::npos;
   }
 
@@ -95,8 +95,8 @@ class ExitStatusTable : public ::testing::Test {
 // One way of meeting a situation of the table.
 struct Case {
   const char* part;  // the start of the README's part that this case tries
-  std::function<e2e::ProcessResult()> run;
-  std::function<void(const e2e::ProcessResult&)> check;
+  std::function<testsupport::ProcessResult()> run;
+  std::function<void(const testsupport::ProcessResult&)> check;
 };
 
 TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
@@ -108,10 +108,10 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
     return [this, args, input, env] { return home_.Run(args, input, env); };
   };
   const auto out_has = [](std::string want) {
-    return [want](const e2e::ProcessResult& r) { EXPECT_THAT(r.out, HasSubstr(want)); };
+    return [want](const testsupport::ProcessResult& r) { EXPECT_THAT(r.out, HasSubstr(want)); };
   };
   const auto err_has = [](std::string want) {
-    return [want](const e2e::ProcessResult& r) { EXPECT_THAT(r.err, HasSubstr(want)); };
+    return [want](const testsupport::ProcessResult& r) { EXPECT_THAT(r.err, HasSubstr(want)); };
   };
   // Runs the command in a home whose host file says what `edit` makes of it.
   const auto with_config = [this](std::function<void(nlohmann::ordered_json&)> edit, std::vector<std::string> args) {
@@ -120,12 +120,12 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
       nlohmann::ordered_json changed = saved;
       edit(changed);
       home_.WriteHostConfig(changed);
-      e2e::ProcessResult r = home_.Run(args);
+      testsupport::ProcessResult r = home_.Run(args);
       home_.WriteHostConfig(saved);
       return r;
     };
   };
-  const auto declined = [this](const e2e::ProcessResult& r) {
+  const auto declined = [this](const testsupport::ProcessResult& r) {
     EXPECT_THAT(r.out, HasSubstr("Aborted."));
     EXPECT_TRUE(GatewayExists());
   };
@@ -146,7 +146,7 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
       {"a network or time-out error",
        [&] {
          emulator_.QueueFault({{"path", "/v1/ostrel_gateways"}, {"kind", "delay"}, {"delay_ms", 4000}});
-         e2e::ProcessResult r = home_.Run({"gateways"}, "", {{"SKYLOOM_HTTP_TIMEOUT", "1"}});
+         testsupport::ProcessResult r = home_.Run({"gateways"}, "", {{"SKYLOOM_HTTP_TIMEOUT", "1"}});
          emulator_.ClearFaults();
          return r;
        },
@@ -158,12 +158,12 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
       {"an invalid `--routing` value", run({"gateway-update", gateway_, "--routing", "sideways"}),
        out_has("FAILED")},
       {"a confirmation answered with something other", run({"gateway-delete", gateway_}, "maybe\n"),
-       [&](const e2e::ProcessResult&) { EXPECT_TRUE(GatewayExists()); }},
+       [&](const testsupport::ProcessResult&) { EXPECT_TRUE(GatewayExists()); }},
       {"standard output that cannot be written",
        [this] {
-         e2e::ProcessOptions options;
+         testsupport::ProcessOptions options;
          options.env = home_.env();
-         return e2e::RunProcess({"/bin/sh", "-c", "exec \"$0\" locations >/dev/full", OX_CLI_PATH}, options);
+         return testsupport::RunProcess({"/bin/sh", "-c", "exec \"$0\" locations >/dev/full", OX_CLI_PATH}, options);
        },
        nullptr},
       {"an unexpected failure inside a command",
@@ -172,7 +172,7 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
          // a directory there is found only inside the command.
          emulator_.ExpireTokens();
          fs::create_directory(home_.dir() / "config.json.lock");
-         e2e::ProcessResult r = home_.Run({"gateways"});
+         testsupport::ProcessResult r = home_.Run({"gateways"});
          fs::remove(home_.dir() / "config.json.lock");
          home_.LoginAt(emulator_, "demo-key");
          return r;
@@ -183,14 +183,14 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
       {"wrong use of a command", run({"gateway"}), err_has("FAILED")},
       {"wrong use of a command", run({"gateway-create", "--name", "x"}), err_has("FAILED")},
       {"a flag the command does not know", run({"gateways", "--bogus"}),
-       [](const e2e::ProcessResult& r) {
+       [](const testsupport::ProcessResult& r) {
          EXPECT_THAT(r.out, HasSubstr("Incorrect Usage"));
          EXPECT_THAT(r.out, ::testing::EndsWith("FAILED\n"));
        }},
       {"a configuration file or directory the plug-in cannot use",
        [this] {
          fs::permissions(home_.dir(), fs::perms::all);
-         e2e::ProcessResult r = home_.Run({"gateways"});
+         testsupport::ProcessResult r = home_.Run({"gateways"});
          fs::permissions(home_.dir(), fs::perms::owner_all, fs::perm_options::replace);
          return r;
        },
@@ -201,7 +201,7 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
          const nlohmann::ordered_json saved = home_.ReadHostConfig();
          fs::remove(file);
          fs::create_directory(file);
-         e2e::ProcessResult r = home_.Run({"gateways"});
+         testsupport::ProcessResult r = home_.Run({"gateways"});
          fs::remove(file);
          home_.WriteHostConfig(saved);
          return r;
@@ -227,7 +227,7 @@ TEST_F(ExitStatusTable, EveryCaseOfTheReadmeTableEndsWithItsRowsStatus) {
       for (const std::string& part : row.parts)
         if (part.rfind(c.part, 0) == 0) documented = row.status;
     ASSERT_TRUE(documented.has_value()) << "the README's table no longer names this case";
-    const e2e::ProcessResult r = c.run();
+    const testsupport::ProcessResult r = c.run();
     EXPECT_EQ(r.exit_status, *documented) << r.out << r.err;
     if (c.check) c.check(r);
   }

@@ -24,8 +24,8 @@
 
 #include "client_core_support.h"
 #include "support/emulator.h"
-#include "support/measured_run.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ class Faults : public ::testing::Test {
     emu_->ClearRequests();
   }
 
-  e2e::MeasuredResult Run(const std::vector<std::string>& args, e2e::MeasuredOptions options = {}) {
-    for (const auto& [k, v] : home_.env()) options.process.env.emplace(k, v);
+  testsupport::ProcessResult Run(const std::vector<std::string>& args, testsupport::ProcessOptions options = {}) {
+    for (const auto& [k, v] : home_.env()) options.env.emplace(k, v);
     std::vector<std::string> argv = e2e::CliCommand();
     argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::RunMeasured(argv, options);
+    return testsupport::RunProcess(argv, options);
   }
 
   // The requests that reached the service or the token service.
@@ -74,7 +74,7 @@ class Faults : public ::testing::Test {
 
 std::unique_ptr<e2e::Emulator> Faults::emu_;
 
-std::string Describe(const e2e::ProcessResult& r) {
+std::string Describe(const testsupport::ProcessResult& r) {
   return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) + "\n--- out\n" + r.out +
          "\n--- err\n" + r.err;
 }
@@ -167,7 +167,7 @@ TEST_F(Faults, FiftyMegabyteAnswerIsRefusedWithBoundedMemory) {
       << Describe(r);
   EXPECT_EQ(r.err, "FAILED\nFailed to list gateways.\n\n");
   EXPECT_THAT(r.out, Not(HasSubstr("No gateways were found.")));
-  if (!e2e::kAddressSanitizer) {
+  if (!testsupport::kAddressSanitizer) {
     EXPECT_LE(r.max_rss_kib, 40 * 1024);
   }
 }
@@ -190,9 +190,9 @@ TEST_F(Faults, NeverAnsweringServerEndsAtTheConfiguredTimeout) {
     config["HTTPTimeout"] = c.host_timeout;
     home_.WriteHostConfig(config);
     emu_->QueueFault({{"path", "/v1/"}, {"kind", "stall"}});
-    e2e::MeasuredOptions options;
-    options.process.env = c.env;
-    options.process.timeout = std::chrono::seconds(15);
+    testsupport::ProcessOptions options;
+    options.env = c.env;
+    options.timeout = std::chrono::seconds(15);
     const auto r = Run({"gateways"}, options);
     emu_->ClearFaults();
     EXPECT_EQ(r.exit_status, 1) << Describe(r);
@@ -220,8 +220,8 @@ TEST_F(Faults, NeverAnsweringServerWithoutATimeoutWaitsUntilCtrlCEndsIt) {
     if (c.renewal) emu_->ExpireTokens();
     emu_->QueueFault(c.fault);
     const auto start = std::chrono::steady_clock::now();
-    e2e::MeasuredOptions options;
-    options.process.timeout = std::chrono::seconds(15);
+    testsupport::ProcessOptions options;
+    options.timeout = std::chrono::seconds(15);
     options.send_signal_when = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); };
     // Once the token request is out, the service may rotate the refresh
     // token at any moment, so Ctrl-C waits for the request to end (here:
@@ -292,7 +292,7 @@ TEST_F(Faults, TenThousandGatewaysOverTwoHundredPagesInBoundedMemoryAndTime) {
   };
   const Listing small = list(1000);
   const Listing large = list(10000);
-  if (!e2e::kAddressSanitizer) {
+  if (!testsupport::kAddressSanitizer) {
     EXPECT_LE(large.rss_kib, 40 * 1024) << "peak RSS of the 10,000-gateway listing";
   }
   EXPECT_LE(large.seconds, 12 * small.seconds) << "10,000 gateways against 1,000";
@@ -316,7 +316,7 @@ TEST_F(Faults, TwoProcessesRenewingAtOnceLeaveAWorkingTokenPair) {
     if (c.delay_ms > 0) {
       emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", c.delay_ms}});
     }
-    e2e::MeasuredResult results[2];
+    testsupport::ProcessResult results[2];
     std::thread runs[2];
     for (int i = 0; i < 2; ++i) runs[i] = std::thread([&, i] { results[i] = Run({"gateways"}); });
     for (auto& t : runs) t.join();
@@ -357,7 +357,7 @@ TEST_F(Faults, ReadOnlyConfigurationDirectory) {
   fs::permissions(home_.ConfigFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(home_.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  e2e::MeasuredOptions options;
+  testsupport::ProcessOptions options;
   if (root) options.uid = nobody;  // root would write through the permissions
   const std::string before = e2e::ReadText(home_.ConfigFile().string());
 
@@ -386,7 +386,7 @@ TEST_F(Faults, FullDiskDuringTheTokenSaveKeepsTheHostFileIntact) {
   SeedGateways(1);
   const std::string before = e2e::ReadText(home_.ConfigFile().string());
   emu_->ExpireTokens();
-  e2e::MeasuredOptions options;
+  testsupport::ProcessOptions options;
   options.file_size_limit = 64;  // every write past 64 bytes fails with EFBIG
   const auto r = Run({"gateways"}, options);
   EXPECT_EQ(r.exit_status, 1) << Describe(r);

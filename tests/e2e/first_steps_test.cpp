@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "support/emulator.h"
-#include "support/measured_run.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace first_steps_e2e {
 
@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kNobody = 65534;
 
-std::string Describe(const e2e::ProcessResult& r) {
+std::string Describe(const testsupport::ProcessResult& r) {
   return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) + "\n--- out\n" + r.out +
          "\n--- err\n" + r.err;
 }
@@ -52,15 +52,15 @@ class HomeNotWritable : public ::testing::Test {
     if (!fresh_.empty()) fs::remove_all(fresh_);
   }
 
-  e2e::MeasuredResult RunAsNobody(const std::vector<std::string>& args, const std::string& home) const {
-    e2e::MeasuredOptions options;
+  testsupport::ProcessResult RunAsNobody(const std::vector<std::string>& args, const std::string& home) const {
+    testsupport::ProcessOptions options;
     options.uid = kNobody;
-    options.process.clear_env = true;
-    options.process.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}, {"SKYLOOM_CLI", "skyloom"}};
-    options.process.cwd = "/";
+    options.clear_env = true;
+    options.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}, {"SKYLOOM_CLI", "skyloom"}};
+    options.cwd = "/";
     std::vector<std::string> argv{OX_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::RunMeasured(argv, options);
+    return testsupport::RunProcess(argv, options);
   }
 
   fs::path fresh_;
@@ -150,7 +150,7 @@ class IdleLimit : public ::testing::Test {
   void TearDown() override { emu_->ClearFaults(); }
 
   struct Timed {
-    e2e::ProcessResult result;
+    testsupport::ProcessResult result;
     double seconds;
   };
   Timed Run(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env) {

@@ -191,9 +191,9 @@ TEST_F(Gateways, IdentifiersThatWouldNameAnotherResourceAreNotSent) {
 // socket it opens take descriptor 1 (libcurl's wake-up socket did, and took
 // the JSON): writing the result fails and the command says so by its status.
 TEST_F(Gateways, WithStandardOutputClosedTheResultGoesNowhereElse) {
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = home_.env();
-  const auto r = e2e::RunProcess({"/bin/sh", "-c", "exec \"$0\" gateways --output json >&-", OX_CLI_PATH}, options);
+  const auto r = testsupport::RunProcess({"/bin/sh", "-c", "exec \"$0\" gateways --output json >&-", OX_CLI_PATH}, options);
   EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
   EXPECT_EQ(r.signal, 0);
   ASSERT_EQ(ServiceRequests().size(), 1u) << "the listing was fetched";

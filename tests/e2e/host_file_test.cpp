@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "support/emulator.h"
-#include "support/measured_run.h"
 #include "support/ox.h"
 #include "support/process.h"
 
@@ -248,12 +247,12 @@ TEST(HostFileKind, NotARegularFileOrTooLargeIsRefusedUntouched) {
     c.make(home.ConfigFile());
     const struct stat before = LinkStatus(home.ConfigFile());
 
-    e2e::MeasuredOptions options;
-    for (const auto& [k, v] : home.env()) options.process.env.emplace(k, v);
-    options.process.timeout = std::chrono::seconds(10);
+    testsupport::ProcessOptions options;
+    for (const auto& [k, v] : home.env()) options.env.emplace(k, v);
+    options.timeout = std::chrono::seconds(10);
     // Had a copy of the file been started, it would stop here.
     options.file_size_limit = rlim_t{32} << 20;
-    const auto r = e2e::RunMeasured({OX_CLI_PATH, "gateways"}, options);
+    const auto r = testsupport::RunProcess({OX_CLI_PATH, "gateways"}, options);
 
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, 0);
@@ -315,9 +314,9 @@ TEST(CoreFileLimit, IsZeroInARunningProcessWhateverTheCallerAllowed) {
   // The listing request is never answered: the process stays alive, holding
   // its tokens, until it is stopped.
   emu.QueueFault({{"path", "/v1/"}, {"kind", "stall"}});
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = home.env();
-  e2e::BackgroundProcess ox({OX_CLI_PATH, "gateways"}, options);
+  testsupport::BackgroundProcess ox({OX_CLI_PATH, "gateways"}, options);
   ASSERT_TRUE(ox.started());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool asked = false;

@@ -24,7 +24,7 @@ namespace {
 
 using e2e::Emulator;
 using e2e::OxHome;
-using e2e::ProcessResult;
+using testsupport::ProcessResult;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -47,9 +47,9 @@ class HostSession : public ::testing::Test {
 
   ProcessResult Skyloom(std::vector<std::string> args) {
     args.insert(args.begin(), OX_HOST_PATH);
-    e2e::ProcessOptions options;
+    testsupport::ProcessOptions options;
     options.env = home_.env();
-    return e2e::RunProcess(args, options);
+    return testsupport::RunProcess(args, options);
   }
 
   void InstallAndLogin(const std::string& apikey = "demo-key") {
@@ -174,9 +174,9 @@ TEST_F(HostSession, PluginListIsATableWithAlignedColumns) {
 // login is needed and the plug-in's own parser never sees "-h" alone.
 TEST_F(HostSession, NamespaceHelpListsEveryRegisteredCommandWithItsAliasesAndDescription) {
   ASSERT_EQ(Skyloom({"plugin", "install", OX_CLI_PATH}).exit_status, 0);
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = home_.env();
-  const ProcessResult metadata = e2e::RunProcess({OX_CLI_PATH, "SendMetadata"}, options);
+  const ProcessResult metadata = testsupport::RunProcess({OX_CLI_PATH, "SendMetadata"}, options);
   ASSERT_EQ(metadata.exit_status, 0) << metadata.err;
   const auto doc = nlohmann::json::parse(metadata.out);
   ASSERT_GE(doc["Commands"].size(), 15u);

@@ -94,7 +94,7 @@ const std::vector<Listing>& Listings() {
 
 class ListingBounds : public e2e::ServiceTest {
  protected:
-  e2e::ProcessResult List(const std::vector<std::string>& args) {
+  testsupport::ProcessResult List(const std::vector<std::string>& args) {
     return home_.Run(args, "", {{"SKYLOOM_OX_API_ENDPOINT", pager_.base_url()}});
   }
   EndlessPager pager_;

@@ -26,8 +26,7 @@
 
 #include "support/emulator.h"
 #include "support/ox.h"
-
-extern char** environ;
+#include "support/process.h"
 
 namespace {
 
@@ -45,29 +44,9 @@ struct PtyErrRun {
 // from /dev/null.
 PtyErrRun RunWithErrOnTerminal(const std::map<std::string, std::optional<std::string>>& env,
                                const std::vector<std::string>& args) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    const size_t eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& [k, v] : env) {
-    if (v) {
-      vars[k] = *v;
-    } else {
-      vars.erase(k);
-    }
-  }
-  std::vector<std::string> env_text;
-  for (const auto& [k, v] : vars) env_text.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_text) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text{OX_CLI_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_text) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> command{OX_CLI_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  const testsupport::Launch launch(command, env);
 
   PtyErrRun run;
   int master = -1;
@@ -97,7 +76,7 @@ PtyErrRun RunWithErrOnTerminal(const std::map<std::string, std::optional<std::st
     for (int fd : {null_in, out_pipe[1], slave}) {
       if (fd > 2) ::close(fd);
     }
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
     ::_exit(127);
   }
   ::close(slave);

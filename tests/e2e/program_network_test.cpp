@@ -68,7 +68,7 @@ TEST(ProgramNetwork, HttpGoesThroughTheProxyUnlessNoProxyNamesTheHost) {
   emu.ClearRequests();
   const std::filesystem::path dir = home.dir() / "proxy";
   std::filesystem::create_directories(dir);
-  e2e::TinyProxy proxy(dir.string());
+  testsupport::TinyProxy proxy(dir.string());
   // The proxy by another name than the service's host (Wine's WinHTTP goes
   // direct when both are 127.0.0.1).
   std::string url = proxy.URL();
@@ -96,7 +96,7 @@ TEST(ProgramNetwork, HttpsGoesThroughTheProxyTunnelUnlessNoProxyNamesTheHost) {
   emu.ClearRequests();
   const std::filesystem::path dir = home.dir() / "proxy";
   std::filesystem::create_directories(dir);
-  e2e::TinyProxy proxy(dir.string());
+  testsupport::TinyProxy proxy(dir.string());
   const std::string tunnel = "CONNECT 127.0.0.1:" + std::to_string(emu.port());
 
   auto through = home.Run({"locations"}, "", {{"HTTPS_PROXY", proxy.URL()}});

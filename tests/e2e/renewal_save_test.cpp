@@ -31,7 +31,6 @@
 #include <nlohmann/json.hpp>
 
 #include "support/emulator.h"
-#include "support/measured_run.h"
 #include "support/ox.h"
 #include "support/process.h"
 
@@ -55,7 +54,7 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-std::string Describe(const e2e::ProcessResult& r) {
+std::string Describe(const testsupport::ProcessResult& r) {
   return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) + "\n--- out\n" + r.out +
          "\n--- err\n" + r.err;
 }
@@ -110,15 +109,15 @@ class RenewalSave : public ::testing::Test {
 
   void SetUp() override { emu_->Reset(); }
 
-  e2e::MeasuredResult Run(e2e::OxHome& home, const std::vector<std::string>& args,
+  testsupport::ProcessResult Run(e2e::OxHome& home, const std::vector<std::string>& args,
                           std::optional<uid_t> uid = std::nullopt) {
-    e2e::MeasuredOptions options;
-    for (const auto& [k, v] : home.env()) options.process.env.emplace(k, v);
-    options.process.timeout = seconds(20);
+    testsupport::ProcessOptions options;
+    for (const auto& [k, v] : home.env()) options.env.emplace(k, v);
+    options.timeout = seconds(20);
     options.uid = uid;
     std::vector<std::string> argv = e2e::CliCommand();
     argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::RunMeasured(argv, options);
+    return testsupport::RunProcess(argv, options);
   }
 
   // The bodies of the renewals the token service received (logins left out).
@@ -232,7 +231,7 @@ TEST_F(RenewalSave, ASaveThatFailsAfterTheExchangeSaysANewLoginIsNeeded) {
   emu_->ExpireTokens();
   emu_->ClearRequests();
   emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 800}});
-  e2e::MeasuredResult run;
+  testsupport::ProcessResult run;
   std::thread renewing([&] { run = Run(home, {"gateways"}); });
   const bool asked = WaitForRequest("/identity/token", seconds(10));
   if (asked) {
@@ -263,11 +262,11 @@ TEST_F(RenewalSave, WhatAKilledRenewalLeftIsRemovedByTheNext) {
   emu_->ClearRequests();
   // Never answered (and so never spent) until the faults are cleared.
   emu_->QueueFault({{"path", "/identity/token"}, {"kind", "stall"}});
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = home.env();
   std::vector<std::string> argv = e2e::CliCommand();
   argv.push_back("gateways");
-  e2e::BackgroundProcess killed(argv, options);
+  testsupport::BackgroundProcess killed(argv, options);
   ASSERT_TRUE(killed.started());
   ASSERT_TRUE(WaitForRequest("/identity/token", seconds(10)));
   killed.Stop(SIGKILL, seconds(5));
@@ -312,7 +311,7 @@ TEST_F(RenewalSave, AnotherAccountsLoginMeanwhileIsNeitherAdoptedNorOverwritten)
     emu_->ClearRequests();
     emu_->QueueFault({{"path", c.held}, {"kind", "delay"}, {"delay_ms", 800}});
 
-    e2e::MeasuredResult run;
+    testsupport::ProcessResult run;
     std::thread running([&] { run = Run(home, {"gateways"}); });
     const bool held = WaitForRequest(c.held, seconds(10));
     std::string partner_file;

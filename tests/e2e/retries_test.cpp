@@ -24,8 +24,8 @@
 
 #include "client_core_support.h"
 #include "support/emulator.h"
-#include "support/measured_run.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ std::string WithoutTraceIds(const std::string& text) {
   return std::regex_replace(text, std::regex("trace-[0-9]+"), "trace-N");
 }
 
-std::string RunText(const e2e::ProcessResult& r) {
+std::string RunText(const testsupport::ProcessResult& r) {
   return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) + "\n--- out\n" + r.out +
          "\n--- err\n" + r.err;
 }
@@ -393,9 +393,9 @@ TEST_F(Retries, CtrlCDuringAWaitEndsTheCommandAtOnce) {
   std::set<std::string> files_before;
   for (const auto& f : std::filesystem::directory_iterator(home_.dir())) files_before.insert(f.path().string());
   emu_->QueueFault({{"path", "/v1/ostrel_gateways"}, {"status", 503}, {"retry_after", 10}, {"count", 0}});
-  e2e::MeasuredOptions options;
-  for (const auto& [k, v] : home_.env()) options.process.env.emplace(k, v);
-  options.process.timeout = std::chrono::seconds(20);
+  testsupport::ProcessOptions options;
+  for (const auto& [k, v] : home_.env()) options.env.emplace(k, v);
+  options.timeout = std::chrono::seconds(20);
   std::chrono::steady_clock::time_point answered{};
   options.send_signal_when = [&] {
     // Half a second into the ten-second wait that follows the first 503.
@@ -405,7 +405,7 @@ TEST_F(Retries, CtrlCDuringAWaitEndsTheCommandAtOnce) {
     }
     return std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(500);
   };
-  const auto r = e2e::RunMeasured({OX_CLI_PATH, "gateways"}, options);
+  const auto r = testsupport::RunProcess({OX_CLI_PATH, "gateways"}, options);
   emu_->ClearFaults();
   ASSERT_TRUE(r.signal_to_exit) << "ended before Ctrl-C\n" << RunText(r);
   EXPECT_LT(r.signal_to_exit->count(), 1.0) << RunText(r);

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "support/emulator.h"
-#include "support/measured_run.h"
 #include "support/ox.h"
+#include "support/process.h"
 
 namespace shared_folder_e2e {
 
@@ -50,16 +50,16 @@ void Own(const fs::path& path, uid_t uid, unsigned mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
-e2e::MeasuredResult RunAsOwner(e2e::OxHome& home, const std::vector<std::string>& args,
+testsupport::ProcessResult RunAsOwner(e2e::OxHome& home, const std::vector<std::string>& args,
                                const std::map<std::string, std::optional<std::string>>& extra = {}) {
-  e2e::MeasuredOptions options;
-  options.process.env = home.env();
-  for (const auto& [k, v] : extra) options.process.env[k] = v;
-  options.process.timeout = std::chrono::seconds(20);
+  testsupport::ProcessOptions options;
+  options.env = home.env();
+  for (const auto& [k, v] : extra) options.env[k] = v;
+  options.timeout = std::chrono::seconds(20);
   options.uid = kOwner;
   std::vector<std::string> argv{OX_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  return e2e::RunMeasured(argv, options);
+  return testsupport::RunProcess(argv, options);
 }
 
 TEST(SharedFolder, AnotherMembersConfigurationFileIsRefusedBeforeAnythingIsSentOrWritten) {

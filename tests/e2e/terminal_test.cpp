@@ -26,8 +26,7 @@
 
 #include "support/emulator.h"
 #include "support/ox.h"
-
-extern char** environ;
+#include "support/process.h"
 
 namespace {
 
@@ -47,29 +46,9 @@ TerminalRun RunOnTerminal(const std::map<std::string, std::optional<std::string>
                           const std::vector<std::string>& args, const std::string& answer_after = "",
                           const std::string& answer = "") {
   // The child's environment and arguments, made before the fork.
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    const size_t eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& [k, v] : env) {
-    if (v) {
-      vars[k] = *v;
-    } else {
-      vars.erase(k);
-    }
-  }
-  std::vector<std::string> env_text;
-  for (const auto& [k, v] : vars) env_text.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_text) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text{OX_CLI_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_text) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> command{OX_CLI_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  const testsupport::Launch launch(command, env);
 
   TerminalRun run;
   int master = -1;
@@ -85,7 +64,7 @@ TerminalRun RunOnTerminal(const std::map<std::string, std::optional<std::string>
     ::ioctl(slave, TIOCSCTTY, 0);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
     if (slave > 2) ::close(slave);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
     ::_exit(127);
   }
   ::close(slave);

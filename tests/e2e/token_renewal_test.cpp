@@ -39,7 +39,7 @@ std::string Bytes(const fs::path& file) {
   return s.str();
 }
 
-std::string Describe(const e2e::ProcessResult& r) {
+std::string Describe(const testsupport::ProcessResult& r) {
   return "exit " + std::to_string(r.exit_status) + " signal " + std::to_string(r.signal) +
          (r.timed_out ? " (timed out)" : "") + "\n--- out\n" + r.out + "\n--- err\n" + r.err;
 }
@@ -55,19 +55,19 @@ class TokenRenewal : public ::testing::Test {
     emu_->ClearRequests();
   }
 
-  e2e::ProcessOptions Options(milliseconds timeout = seconds(20)) {
-    e2e::ProcessOptions options;
+  testsupport::ProcessOptions Options(milliseconds timeout = seconds(20)) {
+    testsupport::ProcessOptions options;
     options.env = home_.env();
     options.timeout = timeout;
     return options;
   }
 
-  e2e::ProcessResult Run(const std::vector<std::string>& args, const e2e::ProcessOptions& options) {
+  testsupport::ProcessResult Run(const std::vector<std::string>& args, const testsupport::ProcessOptions& options) {
     std::vector<std::string> argv = e2e::CliCommand();
     argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::RunProcess(argv, options);
+    return testsupport::RunProcess(argv, options);
   }
-  e2e::ProcessResult Run(const std::vector<std::string>& args) { return Run(args, Options()); }
+  testsupport::ProcessResult Run(const std::vector<std::string>& args) { return Run(args, Options()); }
 
   size_t TokenRequests() const {
     size_t n = 0;
@@ -201,14 +201,14 @@ TEST_F(TokenRenewal, LogoutOrLocaleChangeDuringARenewalIsKept) {
     emu_->ExpireTokens();
     emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 1000}});
 
-    e2e::ProcessResult run;
+    testsupport::ProcessResult run;
     std::thread renewing([&] { run = Run({"locations"}); });
     const bool asked = WaitForTokenRequest(seconds(10));
-    e2e::ProcessResult host;
+    testsupport::ProcessResult host;
     if (asked) {
       std::vector<std::string> argv{OX_HOST_PATH};
       argv.insert(argv.end(), c.host_args.begin(), c.host_args.end());
-      host = e2e::RunProcess(argv, Options());
+      host = testsupport::RunProcess(argv, Options());
     }
     renewing.join();
     ASSERT_TRUE(asked) << Describe(run);
@@ -284,7 +284,7 @@ TEST_F(TokenRenewal, ConcurrentRunsAllSucceedWithOneTokenRequest) {
     emu_->ExpireTokens();
     emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 1000}, {"count", 0}});
 
-    std::vector<e2e::ProcessResult> results(runs);
+    std::vector<testsupport::ProcessResult> results(runs);
     std::vector<std::thread> threads;
     const auto start = Clock::now();
     for (int i = 0; i < runs; ++i) threads.emplace_back([&, i] { results[i] = Run({"locations"}); });
@@ -319,8 +319,8 @@ TEST_F(TokenRenewal, EndingSignalsAtAnyMomentNeverLoseTheSession) {
                  std::to_string(signal_number) + " after " + std::to_string(moment) + " ms");
     emu_->ExpireTokens();
     emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 100}});
-    e2e::ProcessOptions options = Options();
-    e2e::BackgroundProcess run({OX_CLI_PATH, "locations"}, options);
+    testsupport::ProcessOptions options = Options();
+    testsupport::BackgroundProcess run({OX_CLI_PATH, "locations"}, options);
     ASSERT_TRUE(run.started());
     std::this_thread::sleep_for(milliseconds(moment));
     int by_signal = 0;

@@ -61,7 +61,7 @@ class TraceDestination : public ::testing::Test {
 
   // `gateways` with the trace setting; its standard output and status are
   // those of the run without trace.
-  e2e::ProcessResult Gateways(const std::string& trace) {
+  testsupport::ProcessResult Gateways(const std::string& trace) {
     auto r = home_.Run({"gateways"}, "", {{"SKYLOOM_TRACE", trace}});
     EXPECT_EQ(r.exit_status, plain_.exit_status) << trace << "\n" << r.err;
     EXPECT_EQ(r.out, plain_.out) << trace;
@@ -70,7 +70,7 @@ class TraceDestination : public ::testing::Test {
 
   static Emulator* emu_;
   OxHome home_;
-  e2e::ProcessResult plain_;
+  testsupport::ProcessResult plain_;
 };
 
 Emulator* TraceDestination::emu_ = nullptr;

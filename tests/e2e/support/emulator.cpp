@@ -50,7 +50,7 @@ Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
   argv.insert(argv.end(), options_.args.begin(), options_.args.end());
 
   const auto started = std::chrono::steady_clock::now();
-  process_ = std::make_unique<BackgroundProcess>(argv);
+  process_ = std::make_unique<testsupport::BackgroundProcess>(argv);
   if (!process_->started()) throw std::runtime_error("cannot start " + argv[0]);
   const auto line = process_->ReadLine(std::chrono::seconds(20));
   startup_time_ =

@@ -112,7 +112,7 @@ class Emulator {
                          int expected_status);
 
   EmulatorOptions options_;
-  std::unique_ptr<BackgroundProcess> process_;
+  std::unique_ptr<testsupport::BackgroundProcess> process_;
   std::string base_url_;
   int port_ = 0;
   std::chrono::microseconds startup_time_{0};

@@ -97,15 +97,15 @@ void OxHome::LoginAt(Emulator& emulator, const std::string& apikey, const std::s
   env_["IAM_ENDPOINT"] = emulator.base_url();
 }
 
-ProcessResult OxHome::Run(const std::vector<std::string>& args, const std::string& stdin_text,
+testsupport::ProcessResult OxHome::Run(const std::vector<std::string>& args, const std::string& stdin_text,
                           const std::map<std::string, std::optional<std::string>>& extra_env) const {
-  ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.env = env_;
   for (const auto& [k, v] : extra_env) options.env[k] = v;
   options.stdin_text = stdin_text;
   std::vector<std::string> argv = CliCommand();
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv, options);
+  return testsupport::RunProcess(argv, options);
 }
 
 }  // namespace e2e

@@ -51,7 +51,7 @@ class OxHome {
   std::map<std::string, std::optional<std::string>>& env() { return env_; }
 
   // Runs ox-cli with args; stdin_text is piped to it.
-  ProcessResult Run(const std::vector<std::string>& args, const std::string& stdin_text = "",
+  testsupport::ProcessResult Run(const std::vector<std::string>& args, const std::string& stdin_text = "",
                     const std::map<std::string, std::optional<std::string>>& extra_env = {}) const;
 
  private:

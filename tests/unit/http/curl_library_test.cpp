@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/subprocess.h"
+#include "support/process.h"
 
 namespace base::http {
 namespace {
@@ -39,7 +39,7 @@ TEST(CurlLibrary, SystemLibraryLoadsOnce) {
 
 TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
   const auto ldd = testsupport::RunProcess({"/usr/bin/ldd", OX_CLI_PATH});
-  ASSERT_EQ(ldd.status, 0) << ldd.err;
+  ASSERT_EQ(ldd.exit_status, 0) << ldd.err;
   EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find("libcurl"), std::string::npos) << ldd.out;
 #ifndef __SANITIZE_ADDRESS__
@@ -58,7 +58,7 @@ TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
     std::vector<std::string> argv{OX_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto run = testsupport::RunProcess(argv, options);
-    EXPECT_EQ(run.status, 0) << args.front() << ": " << run.err;
+    EXPECT_EQ(run.exit_status, 0) << args.front() << ": " << run.err;
     EXPECT_NE(run.err.find("libc.so"), std::string::npos) << args.front();
     EXPECT_EQ(run.err.find("libcurl"), std::string::npos) << args.front();
   }

@@ -13,8 +13,8 @@
 #include "http/http_test_env.h"
 #include "http/loopback_server.h"
 #include "http/test_certs.h"
-#include "http/tinyproxy.h"
 #include "http/tls_server.h"
+#include "support/tinyproxy.h"
 
 namespace base::http {
 namespace {
@@ -43,7 +43,7 @@ class ProxyTest : public ::testing::Test {
   static httptest::TestCerts* certs_;
   httptest::NoProxyEnv env_;
   httptest::TempDir proxy_dir_;
-  httptest::TinyProxy proxy_{proxy_dir_.path()};
+  testsupport::TinyProxy proxy_{proxy_dir_.path()};
 };
 
 httptest::TempDir* ProxyTest::dir_ = nullptr;

@@ -3,14 +3,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/subprocess.h"
+#include "support/process.h"
 
 namespace httptest {
 namespace {
 
 void Run(const std::vector<std::string>& argv) {
   const auto r = testsupport::RunProcess(argv);
-  if (r.status != 0) throw std::runtime_error(argv[0] + " " + argv[1] + " failed: " + r.err);
+  if (r.exit_status != 0) throw std::runtime_error(argv[0] + " " + argv[1] + " failed: " + r.err);
 }
 
 ServerCert Pair(const std::string& dir, const std::string& name) {

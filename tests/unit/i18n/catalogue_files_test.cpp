@@ -24,8 +24,7 @@ using i18n_test::kSdkIds;
 
 const std::vector<std::string> kLocales = {"en_US", "de_DE", "es_ES", "fr_FR",   "it_IT",
                                            "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"};
-const std::set<std::string> kEnglishOnly = {"Cross Account Warning Header",
-                                            "Cross Account Creation Warning Message"};
+const std::set<std::string>& kEnglishOnly = i18n_test::kEnglishOnlyIds;
 
 struct Entry {
   std::string id;

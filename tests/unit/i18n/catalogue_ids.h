@@ -1,6 +1,7 @@
 // The message ids of the two catalogues, in the en_US files' order.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,5 +157,10 @@ inline const std::vector<std::string> kSdkIds = {
     "Remote server error. Status code: {{.StatusCode}}, error code: {{.ErrorCode}}, message: {{.Message}}",
     "Unable to save plugin config: ",
 };
+
+// The two plug-in ids only the en_US catalogue has: every other locale shows
+// the id itself.
+inline const std::set<std::string> kEnglishOnlyIds = {"Cross Account Warning Header",
+                                                      "Cross Account Creation Warning Message"};
 
 }  // namespace i18n_test

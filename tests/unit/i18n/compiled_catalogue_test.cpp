@@ -21,7 +21,7 @@
 #include "sdk/i18n/bundle.h"
 #include "sdk/i18n/catalogue_reader.h"
 #include "sdk/resources/resources.h"
-#include "support/subprocess.h"
+#include "support/process.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ TEST(CatalogueCompiler, WritesTheCompiledEntriesAndRefusesWhatDoesNotRead) {
   write(
       R"([{"id":"b","translation":"deux"},{"id":"a","translation":"un \"q\" ?? \\ é"},{"id":"b","translation":""}])");
   auto run = testsupport::RunProcess({CompilerPath(), "test::ns", "p/res", out.string(), file.string()});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.exit_status, 0) << run.err;
   std::ifstream in(out, std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(source.find("namespace test::ns {"), std::string::npos);
@@ -191,7 +191,7 @@ TEST(CatalogueCompiler, WritesTheCompiledEntriesAndRefusesWhatDoesNotRead) {
   // A file the reader refuses fails the build, naming the file and why.
   write(R"([{"id":"x","translation":3}])");
   run = testsupport::RunProcess({CompilerPath(), "test::ns", "p/res", out.string(), file.string()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find(file.string() + ": "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("not a text"), std::string::npos) << run.err;
   std::filesystem::remove_all(dir);

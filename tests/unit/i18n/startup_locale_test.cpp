@@ -9,7 +9,7 @@
 
 #include "base/json_reader.h"
 #include "i18n/catalogue_texts.h"
-#include "support/subprocess.h"
+#include "support/process.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class StartupLocale : public ::testing::Test {
 
   base::json::Value Metadata() {
     auto r = RunProcess({OX_CLI_PATH, "SendMetadata"}, opts_);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     auto doc = base::json::Parse(r.out);
     EXPECT_TRUE(doc) << r.out;

@@ -12,7 +12,7 @@
 
 #include "plugin/metadata/catalogue.h"
 #include "sdk/plugin/plugin.h"
-#include "support/subprocess.h"
+#include "support/process.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(MetadataTest, SendMetadataWritesTheWholeDocumentAndNothingElse) {
   const std::string want = ReadFile(fs::path(OX_SOURCE_DIR) / "tests/unit/plugin/testdata/metadata_en_US.json");
   ASSERT_FALSE(want.empty());
   auto first = RunProcess({OX_CLI_PATH, "SendMetadata"}, opts_);
-  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(first.out, want);  // no line feed after the closing brace
   EXPECT_EQ(first.err, "");
   auto second = RunProcess({OX_CLI_PATH, "SendMetadata"}, opts_);
@@ -77,7 +77,7 @@ TEST_F(MetadataTest, OnlyTheExactSingleArgumentIsAMetadataRequest) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     auto r = RunProcess(argv, opts_);
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.err, c.err);
     if (c.out_begins.empty()) {
       EXPECT_EQ(r.out, "");
@@ -121,7 +121,7 @@ std::pair<int, std::string> SendMetadataWithStdoutClosed(const std::map<std::str
 TEST_F(MetadataTest, FailedWriteIsReportedNotHidden) {
   opts_.stdout_path = "/dev/full";
   auto full = RunProcess({OX_CLI_PATH, "SendMetadata"}, opts_);
-  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.exit_status, 1);
   EXPECT_EQ(full.err, "ox-cli: could not write the metadata document: No space left on device\n");
 
   const auto [status, err] = SendMetadataWithStdoutClosed(opts_.env);

@@ -21,7 +21,7 @@ class BodilessRequests : public ::testing::Test {
   int Curl(std::vector<std::string> args, std::string* body = nullptr) {
     std::vector<std::string> argv = {"curl", "-sS", "--max-time", "20", "-w", "\n%{http_code}"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = e2e::RunProcess(argv);
+    const auto r = testsupport::RunProcess(argv);
     if (r.exit_status != 0) {
       ADD_FAILURE() << "curl exited with " << r.exit_status << ": " << r.err;
       return -1;

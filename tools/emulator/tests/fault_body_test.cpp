@@ -20,8 +20,8 @@ class FaultBodies : public ::testing::Test {
 
   // curl's view of GET /v1/ostrel_gateways: exit status, the body, and
   // "status size" from --write-out after a line feed.
-  e2e::ProcessResult Curl() {
-    return e2e::RunProcess({"curl", "-sS", "-H", "Authorization: " + token_, "-w", "\n%{http_code} %{size_download}",
+  testsupport::ProcessResult Curl() {
+    return testsupport::RunProcess({"curl", "-sS", "-H", "Authorization: " + token_, "-w", "\n%{http_code} %{size_download}",
                             emu_.base_url() + "/v1/ostrel_gateways?version=2020-03-31"});
   }
 

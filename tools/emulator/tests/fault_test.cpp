@@ -97,7 +97,7 @@ TEST_F(Faults, DropClosesTheConnectionWithoutAnAnswer) {
 
   // As curl sees it: an empty reply.
   emu_.QueueFault({{"kind", "drop"}});
-  const auto r = e2e::RunProcess({"curl", "-sS", "-H", "Authorization: " + token_,
+  const auto r = testsupport::RunProcess({"curl", "-sS", "-H", "Authorization: " + token_,
                                   emu_.base_url() + "/v1/ostrel_gateways?version=2020-03-31"});
   EXPECT_EQ(r.exit_status, 52) << r.err;
   EXPECT_NE(r.err.find("Empty reply from server"), std::string::npos) << r.err;

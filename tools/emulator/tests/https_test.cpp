@@ -17,7 +17,7 @@ const std::string kCerts = OX_TEST_CERTS_DIR;
 class Https : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto r = e2e::RunProcess({std::string(OX_SOURCE_DIR) + "/scripts/make-test-certs", kCerts});
+    const auto r = testsupport::RunProcess({std::string(OX_SOURCE_DIR) + "/scripts/make-test-certs", kCerts});
     ASSERT_EQ(r.exit_status, 0) << r.err;
   }
 
@@ -29,9 +29,9 @@ class Https : public ::testing::Test {
     return options;
   }
 
-  static e2e::ProcessResult Curl(std::vector<std::string> args) {
+  static testsupport::ProcessResult Curl(std::vector<std::string> args) {
     args.insert(args.begin(), {"curl", "-sS", "--max-time", "10", "--cacert", kCerts + "/ca.pem"});
-    return e2e::RunProcess(args);
+    return testsupport::RunProcess(args);
   }
 };
 
@@ -78,7 +78,7 @@ TEST_F(Https, TheValidCertificateAlsoServesLocalhostAndTheWholeApi) {
 
 TEST_F(Https, PlainHttpToTheTlsPortGetsNoAnswer) {
   e2e::Emulator emu(Serving("valid"));
-  const auto r = e2e::RunProcess({"curl", "-sS", "--max-time", "10", "http://127.0.0.1:" + std::to_string(emu.port()) +
+  const auto r = testsupport::RunProcess({"curl", "-sS", "--max-time", "10", "http://127.0.0.1:" + std::to_string(emu.port()) +
                                                                       "/_emulator/health"});
   EXPECT_NE(r.exit_status, 0);
   EXPECT_EQ(r.out, "");
@@ -87,7 +87,7 @@ TEST_F(Https, PlainHttpToTheTlsPortGetsNoAnswer) {
 TEST_F(Https, MakeTestCertsIsIdempotentAndQuick) {
   const auto before = std::filesystem::last_write_time(kCerts + "/valid.pem");
   const auto start = std::chrono::steady_clock::now();
-  const auto r = e2e::RunProcess({std::string(OX_SOURCE_DIR) + "/scripts/make-test-certs", kCerts});
+  const auto r = testsupport::RunProcess({std::string(OX_SOURCE_DIR) + "/scripts/make-test-certs", kCerts});
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(std::filesystem::last_write_time(kCerts + "/valid.pem"), before) << "present files are kept";

@@ -132,9 +132,9 @@ TEST(EmulatorLifecycle, RefusesBadCommandLines) {
   for (const auto& c : cases) {
     std::vector<std::string> argv = {OX_EMULATOR_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    e2e::ProcessOptions options;
+    testsupport::ProcessOptions options;
     options.timeout = milliseconds(10000);
-    const auto r = e2e::RunProcess(argv, options);
+    const auto r = testsupport::RunProcess(argv, options);
     EXPECT_EQ(r.exit_status, c.status) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "nothing may pose as a base URL";
@@ -143,9 +143,9 @@ TEST(EmulatorLifecycle, RefusesBadCommandLines) {
 
 TEST(EmulatorLifecycle, ABusyPortIsAnErrorNotASecondServer) {
   e2e::Emulator first;
-  e2e::ProcessOptions options;
+  testsupport::ProcessOptions options;
   options.timeout = milliseconds(10000);
-  const auto r = e2e::RunProcess({OX_EMULATOR_PATH, "--port", std::to_string(first.port())}, options);
+  const auto r = testsupport::RunProcess({OX_EMULATOR_PATH, "--port", std::to_string(first.port())}, options);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.err.find("cannot bind 127.0.0.1:" + std::to_string(first.port())), std::string::npos) << r.err;
 }

@@ -7,12 +7,13 @@
 
 #include <string>
 
-namespace httptest {
+namespace testsupport {
 
 class TinyProxy {
  public:
-  // Writes the configuration and the log into dir. Throws when tinyproxy
-  // cannot be started or does not listen within five seconds.
+  // Writes the configuration, the log and tinyproxy's own output into dir.
+  // Throws when tinyproxy cannot be started or does not listen within five
+  // seconds.
   explicit TinyProxy(const std::string& dir);
   ~TinyProxy();
   TinyProxy(const TinyProxy&) = delete;
@@ -32,4 +33,4 @@ class TinyProxy {
   pid_t pid_ = -1;
 };
 
-}  // namespace httptest
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "http/tinyproxy.h"
+#include "support/tinyproxy.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,22 +14,45 @@
 #include <stdexcept>
 #include <thread>
 
-#include "http/loopback_server.h"
-
-namespace httptest {
+namespace testsupport {
 namespace {
 
 constexpr const char kTinyproxy[] = "/usr/bin/tinyproxy";
 
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in Loopback(int port) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<uint16_t>(port));
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  return sa;
+}
+
+// A loopback port nothing listens on at the moment of asking.
+int UnusedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in sa = Loopback(0);
+  socklen_t len = sizeof sa;
+  const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw std::runtime_error("no free loopback port");
+  return ntohs(sa.sin_port);
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const sockaddr_in sa = Loopback(port);
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
   ::close(fd);
   return ok;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 }  // namespace
@@ -38,7 +61,7 @@ TinyProxy::TinyProxy(const std::string& dir) : log_path_(dir + "/tinyproxy.log")
   if (::access(kTinyproxy, X_OK) != 0) {
     throw std::runtime_error(std::string(kTinyproxy) + " is missing (package tinyproxy-bin, scripts/install-deps)");
   }
-  port_ = ClosedPort();
+  port_ = UnusedLoopbackPort();
   const std::string conf = dir + "/tinyproxy.conf";
   std::ofstream(conf) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
                       << "LogLevel Info\nLogFile \"" << log_path_ << "\"\n";
@@ -58,10 +81,7 @@ TinyProxy::TinyProxy(const std::string& dir) : log_path_(dir + "/tinyproxy.log")
   }
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
-  std::ifstream in(console);
-  std::stringstream out;
-  out << in.rdbuf();
-  throw std::runtime_error("tinyproxy did not start: " + out.str());
+  throw std::runtime_error("tinyproxy did not start: " + ReadFile(console));
 }
 
 TinyProxy::~TinyProxy() {
@@ -76,11 +96,6 @@ TinyProxy::~TinyProxy() {
 
 std::string TinyProxy::URL() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::string TinyProxy::Log() const {
-  std::ifstream in(log_path_);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string TinyProxy::Log() const { return ReadFile(log_path_); }
 
-}  // namespace httptest
+}  // namespace testsupport
