@@ -11,7 +11,6 @@
 #include "base/error.h"
 #include "client/connection/connection_client.h"
 #include "models/connection.h"
-#include "plugin/commands/action_map.h"
 #include "sdk/terminal/stream.h"
 #include "sdk/terminal/table.h"
 
@@ -57,8 +56,11 @@ class Connection {
 // version.
 Connection NewConnection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
 
-// "connections", "connection", "connection-create", "connection-delete",
-// "connection-update", "connection-approve", "connection-reject".
-actionMap getConnectionMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
+// The command table's action for one operation: a command object for this
+// run, then the operation (for instance Run<&Connection::List> for the listing).
+template <base::ErrorPtr (Connection::*Operation)(base::cli::Context&)>
+base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
+  return (NewConnection(ui, context).*Operation)(parsed);
+}
 
 }  // namespace plugin::commands::connections

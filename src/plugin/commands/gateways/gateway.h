@@ -9,7 +9,6 @@
 #include "base/error.h"
 #include "client/gateway/gateway_client.h"
 #include "models/gateway.h"
-#include "plugin/commands/action_map.h"
 #include "sdk/terminal/stream.h"
 #include "sdk/terminal/table.h"
 #include "plugin/commands/gateways/endpoint.h"
@@ -52,7 +51,11 @@ class Gateway {
 // version from SKYLOOM_OX_VERSION (else 2020-03-31).
 Gateway NewGateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
 
-// "gateways", "gateway", "gateway-create", "gateway-delete", "gateway-update".
-actionMap getGatewayMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
+// The command table's action for one operation: a command object for this
+// run, then the operation (for instance Run<&Gateway::List> for the listing).
+template <base::ErrorPtr (Gateway::*Operation)(base::cli::Context&)>
+base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
+  return (NewGateway(ui, context).*Operation)(parsed);
+}
 
 }  // namespace plugin::commands::gateways

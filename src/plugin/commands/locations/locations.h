@@ -9,7 +9,6 @@
 #include "base/error.h"
 #include "client/locations/locations_client.h"
 #include "models/location_detail.h"
-#include "plugin/commands/action_map.h"
 
 namespace sdk::plugin {
 class PluginContext;
@@ -42,7 +41,11 @@ class Locations {
 // gateway commands.
 Locations NewLocations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
 
-// "locations", "location".
-actionMap getLocationsMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
+// The command table's action for one operation: a command object for this
+// run, then the operation (for instance Run<&Locations::List> for the listing).
+template <base::ErrorPtr (Locations::*Operation)(base::cli::Context&)>
+base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
+  return (NewLocations(ui, context).*Operation)(parsed);
+}
 
 }  // namespace plugin::commands::locations
