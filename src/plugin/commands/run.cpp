@@ -33,8 +33,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }  // namespace
 
 void initTrace(sdk::plugin::PluginContext& context) {
-  const std::string value = sdk::ceruvex::EnvTrace.Get();
-  sdk::trace::SetLogger(sdk::trace::NewLogger(!value.empty() ? value : context.Trace()));
+  sdk::trace::SetLogger(
+      sdk::trace::NewLogger(sdk::ceruvex::EnvWins(sdk::ceruvex::EnvTrace, [&context] { return context.Trace(); })));
 }
 
 void initCustomizedHelp(sdk::plugin::PluginContext& context) {

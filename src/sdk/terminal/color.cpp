@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "sdk/ceruvex/env.h"
@@ -24,19 +26,23 @@ std::string_view Env(const char* name) {
 }
 
 bool Decide(bool terminal) {
-  const std::string value = ceruvex::EnvColor.Get();
-  if (!value.empty()) {
+  // The host's colour setting ("true", "false"; anything else leaves it to
+  // the terminal) wins; without one, the conventions other console programs
+  // follow (no-color.org, CLICOLOR_FORCE, a dumb terminal).
+  const auto host_setting = [terminal](const std::string& value) -> std::optional<bool> {
+    if (value.empty()) return std::nullopt;
     if (value == "false") return false;
     if (value == "true") return true;
     return terminal;
-  }
-  // No colour setting of the host's: the conventions other console programs
-  // follow (no-color.org, CLICOLOR_FORCE, a dumb terminal).
-  if (!Env("NO_COLOR").empty()) return false;
-  const std::string_view force = Env("CLICOLOR_FORCE");
-  if (!force.empty() && force != "0") return true;
-  if (Env("TERM") == "dumb") return false;
-  return terminal;
+  };
+  const auto conventions = [terminal] {
+    if (!Env("NO_COLOR").empty()) return false;
+    const std::string_view force = Env("CLICOLOR_FORCE");
+    if (!force.empty() && force != "0") return true;
+    if (Env("TERM") == "dumb") return false;
+    return terminal;
+  };
+  return ceruvex::EnvWins(ceruvex::EnvColor, conventions, host_setting);
 }
 
 void TakeDecision() {
