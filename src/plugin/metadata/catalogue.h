@@ -80,7 +80,7 @@ class CommandEntry {
   std::string_view alias;
   std::string_view category;
   std::string_view description;  // a message identifier of the plug-in's catalogue
-  std::string_view usage;         // after Cliprefix()
+  std::string_view usage;        // after Cliprefix()
   Runner run;
 
  private:

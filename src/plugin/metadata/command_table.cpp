@@ -18,50 +18,127 @@ namespace connections = plugin::commands::connections;
 namespace gateways = plugin::commands::gateways;
 namespace locations = plugin::commands::locations;
 
+// A resource command's action: the resource's command object for this run
+// (made by New), then the operation for the command's name.
+template <auto New, auto Operation>
+base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
+  return (New(ui, context).*Operation)(parsed);
+}
+
+template <auto Operation>
+constexpr Runner kConnection = Run<connections::NewConnection, Operation>;
+template <auto Operation>
+constexpr Runner kGateway = Run<gateways::NewGateway, Operation>;
+template <auto Operation>
+constexpr Runner kLocations = Run<locations::NewLocations, Operation>;
+
 constexpr CommandEntry kTable[] = {
     // Module connections.
-    {"connections", "cs", "Connections", "List all connections", "connections GATEWAY_ID [--output json]",
-     {&Flags::OutputJSON}, connections::Run<&connections::Connection::List>},
-    {"connection", "c", "Connections", "View details of a connection",
-     "connection GATEWAY_ID CONNECTION_ID [--output json]", {&Flags::OutputJSON},
-     connections::Run<&connections::Connection::Get>},
-    {"connection-create", "cc", "Connections", "Create a connection",
-     "connection-create GATEWAY_ID --name NAME --network-id NETWORK_ID --network-type NETWORK_TYPE [--output json]",
+    {"connections",
+     "cs",
+     "Connections",
+     "List all connections",
+     "connections GATEWAY_ID [--output json]",
+     {&Flags::OutputJSON},
+     kConnection<&connections::Connection::List>},
+    {"connection",
+     "c",
+     "Connections",
+     "View details of a connection",
+     "connection GATEWAY_ID CONNECTION_ID [--output json]",
+     {&Flags::OutputJSON},
+     kConnection<&connections::Connection::Get>},
+    {"connection-create",
+     "cc",
+     "Connections",
+     "Create a connection",
+     "connection-create GATEWAY_ID --name NAME --network-id NETWORK_ID --network-type NETWORK_TYPE [--output "
+     "json]",
      {&Flags::ConnectionName, &Flags::ConnectionNetworkID, &Flags::ConnectionNetworkType, &Flags::OutputJSON},
-     connections::Run<&connections::Connection::Create>},
-    {"connection-delete", "cd", "Connections", "Delete a connection",
-     "connection-delete GATEWAY_ID CONNECTION_ID [-f, --force]", {&Flags::FLAG_FORCE},
-     connections::Run<&connections::Connection::Delete>},
-    {"connection-update", "cu", "Connections", "Update a connection",
+     kConnection<&connections::Connection::Create>},
+    {"connection-delete",
+     "cd",
+     "Connections",
+     "Delete a connection",
+     "connection-delete GATEWAY_ID CONNECTION_ID [-f, --force]",
+     {&Flags::FLAG_FORCE},
+     kConnection<&connections::Connection::Delete>},
+    {"connection-update",
+     "cu",
+     "Connections",
+     "Update a connection",
      "connection-update GATEWAY_ID CONNECTION_ID [--name NAME] [--output json]",
-     {&Flags::ConnectionName, &Flags::OutputJSON}, connections::Run<&connections::Connection::Set>},
-    {"connection-approve", "ca", "Connections", "Approve connection request as network owner",
-     "connection-approve GATEWAY_ID CONNECTION_ID", {}, connections::Run<&connections::Connection::Approve>},
-    {"connection-reject", "cr", "Connections", "Reject connection request as network owner",
-     "connection-reject GATEWAY_ID CONNECTION_ID", {}, connections::Run<&connections::Connection::Reject>},
+     {&Flags::ConnectionName, &Flags::OutputJSON},
+     kConnection<&connections::Connection::Set>},
+    {"connection-approve",
+     "ca",
+     "Connections",
+     "Approve connection request as network owner",
+     "connection-approve GATEWAY_ID CONNECTION_ID",
+     {},
+     kConnection<&connections::Connection::Approve>},
+    {"connection-reject",
+     "cr",
+     "Connections",
+     "Reject connection request as network owner",
+     "connection-reject GATEWAY_ID CONNECTION_ID",
+     {},
+     kConnection<&connections::Connection::Reject>},
 
     // Module gateways.
-    {"gateways", "gws", "Gateways", "List all gateways", "gateways [--output json]", {&Flags::OutputJSON},
-     gateways::Run<&gateways::Gateway::List>},
-    {"gateway", "gw", "Gateways", "View details of a gateway", "gateway GATEWAY_ID [--output json]",
-     {&Flags::OutputJSON}, gateways::Run<&gateways::Gateway::Get>},
-    {"gateway-create", "gwc", "Gateways", "Create a gateway",
+    {"gateways",
+     "gws",
+     "Gateways",
+     "List all gateways",
+     "gateways [--output json]",
+     {&Flags::OutputJSON},
+     kGateway<&gateways::Gateway::List>},
+    {"gateway",
+     "gw",
+     "Gateways",
+     "View details of a gateway",
+     "gateway GATEWAY_ID [--output json]",
+     {&Flags::OutputJSON},
+     kGateway<&gateways::Gateway::Get>},
+    {"gateway-create",
+     "gwc",
+     "Gateways",
+     "Create a gateway",
      "gateway-create --name NAME --location LOCATION [--routing ROUTING] [--resource-group-id RES_GROUP_ID] "
      "[--output json]",
      {&Flags::GatewayName, &Flags::GatewayLocation, &Flags::GatewayRouting, &Flags::GatewayResourceGroupID,
       &Flags::OutputJSON},
-     gateways::Run<&gateways::Gateway::Create>},
-    {"gateway-delete", "gwd", "Gateways", "Delete a gateway", "gateway-delete GATEWAY_ID [-f, --force]",
-     {&Flags::FLAG_FORCE}, gateways::Run<&gateways::Gateway::Delete>},
-    {"gateway-update", "gwu", "Gateways", "Update a gateway",
+     kGateway<&gateways::Gateway::Create>},
+    {"gateway-delete",
+     "gwd",
+     "Gateways",
+     "Delete a gateway",
+     "gateway-delete GATEWAY_ID [-f, --force]",
+     {&Flags::FLAG_FORCE},
+     kGateway<&gateways::Gateway::Delete>},
+    {"gateway-update",
+     "gwu",
+     "Gateways",
+     "Update a gateway",
      "gateway-update GATEWAY_ID [--name NAME] [--routing (global|local)] [--output json]",
-     {&Flags::GatewayName, &Flags::GatewayRouting, &Flags::OutputJSON}, gateways::Run<&gateways::Gateway::Set>},
+     {&Flags::GatewayName, &Flags::GatewayRouting, &Flags::OutputJSON},
+     kGateway<&gateways::Gateway::Set>},
 
     // Module locations.
-    {"locations", "locs", "Locations", "Lists locations for Ostrel Gateway service", "locations [--output json]",
-     {&Flags::OutputJSON}, locations::Run<&locations::Locations::List>},
-    {"location", "loc", "Locations", "Retrieves location specific information", "location NAME [--output json]",
-     {&Flags::OutputJSON}, locations::Run<&locations::Locations::Get>},
+    {"locations",
+     "locs",
+     "Locations",
+     "Lists locations for Ostrel Gateway service",
+     "locations [--output json]",
+     {&Flags::OutputJSON},
+     kLocations<&locations::Locations::List>},
+    {"location",
+     "loc",
+     "Locations",
+     "Retrieves location specific information",
+     "location NAME [--output json]",
+     {&Flags::OutputJSON},
+     kLocations<&locations::Locations::Get>},
 
     // Module common: help, always the last entry.
     {"help", "h", "ox", "Show help", "help [COMMAND]", {}, plugin::commands::RunHelp},
@@ -86,7 +163,8 @@ consteval bool UsagesBeginWithTheirNames() {
   });
 }
 
-static_assert(std::size(kTable) >= 1 && std::end(kTable)[-1].name == "help", "help is the table's last entry");
+static_assert(std::size(kTable) >= 1 && std::end(kTable)[-1].name == "help",
+              "help is the table's last entry");
 static_assert(NamesAreDistinct(), "two commands answer to the same name or alias");
 static_assert(UsagesBeginWithTheirNames(), "a usage text does not begin with its command's name");
 

@@ -1,13 +1,13 @@
 // One field table per record serves both reading and writing the host's
 // files: the walks over a table of every kind, on a record of the test's own.
+#include "sdk/configuration/core_config/field_table.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "sdk/configuration/core_config/field_table.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ struct FieldTable<TableInner> {
 template <>
 struct FieldTable<TableOuter> {
   using R = TableOuter;
-  static constexpr std::tuple fields{Key("Name", &R::Name),   KeyOmittedWhenEmpty("tag", &R::Tag),
-                                     Key("Flag", &R::Flag),   Key("Count", &R::Count),
-                                     Key("Wait", &R::Wait),   Key("Nested", &R::Nested),
+  static constexpr std::tuple fields{Key("Name", &R::Name), KeyOmittedWhenEmpty("tag", &R::Tag),
+                                     Key("Flag", &R::Flag), Key("Count", &R::Count),
+                                     Key("Wait", &R::Wait), Key("Nested", &R::Nested),
                                      Key("List", &R::List)};
 };
 
@@ -107,9 +107,11 @@ TEST(FieldTable, ReadsByTheSameTable) {
       {R"({"List":7,"Count":-1,"Name":"z","Nested":{"Number":"x"}})",
        "json: cannot unmarshal number into field TableOuter.Count of type uint",
        R"({"Name":"z","Flag":false,"Count":9,"Wait":0,"Nested":{"Text":"","Number":0},"List":null})"},
-      {R"({"Nested":{"Number":1.5}})", "json: cannot unmarshal number into field TableOuter.Nested.Number of type int",
+      {R"({"Nested":{"Number":1.5}})",
+       "json: cannot unmarshal number into field TableOuter.Nested.Number of type int",
        R"({"Name":"old","Flag":false,"Count":9,"Wait":0,"Nested":{"Text":"","Number":0},"List":null})"},
-      {R"({"List":[{"Text":true}]})", "json: cannot unmarshal bool into field TableOuter.List.Text of type string",
+      {R"({"List":[{"Text":true}]})",
+       "json: cannot unmarshal bool into field TableOuter.List.Text of type string",
        R"({"Name":"old","Flag":false,"Count":9,"Wait":0,"Nested":{"Text":"","Number":0},)"
        R"("List":[{"Text":"","Number":0}]})"},
       {R"([1])", "json: cannot unmarshal array into TableOuter", ""},

@@ -56,11 +56,4 @@ class Connection {
 // version.
 Connection NewConnection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
 
-// The command table's action for one operation: a command object for this
-// run, then the operation (for instance Run<&Connection::List> for the listing).
-template <base::ErrorPtr (Connection::*Operation)(base::cli::Context&)>
-base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
-  return (NewConnection(ui, context).*Operation)(parsed);
-}
-
 }  // namespace plugin::commands::connections

@@ -51,11 +51,4 @@ class Gateway {
 // version from SKYLOOM_OX_VERSION (else 2020-03-31).
 Gateway NewGateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
 
-// The command table's action for one operation: a command object for this
-// run, then the operation (for instance Run<&Gateway::List> for the listing).
-template <base::ErrorPtr (Gateway::*Operation)(base::cli::Context&)>
-base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
-  return (NewGateway(ui, context).*Operation)(parsed);
-}
-
 }  // namespace plugin::commands::gateways

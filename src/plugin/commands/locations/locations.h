@@ -41,11 +41,4 @@ class Locations {
 // gateway commands.
 Locations NewLocations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
 
-// The command table's action for one operation: a command object for this
-// run, then the operation (for instance Run<&Locations::List> for the listing).
-template <base::ErrorPtr (Locations::*Operation)(base::cli::Context&)>
-base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
-  return (NewLocations(ui, context).*Operation)(parsed);
-}
-
 }  // namespace plugin::commands::locations

@@ -141,7 +141,8 @@ void ReadField(FieldDecoder& d, const Field<R, M>& f, R& record) {
     d.Object(f.key, [&value](FieldDecoder& nested) { ReadFields(nested, value); });
   } else {
     using Element = typename IsRecordList<M>::Element;
-    d.List<Element>(f.key, value, [](FieldDecoder& nested, Element& element) { ReadFields(nested, element); });
+    d.List<Element>(f.key, value,
+                    [](FieldDecoder& nested, Element& element) { ReadFields(nested, element); });
   }
 }
 

@@ -53,7 +53,8 @@ struct FieldTable<models::OrganizationFields> {
 template <>
 struct FieldTable<models::SpaceFields> {
   using R = models::SpaceFields;
-  static constexpr std::tuple fields{Key("GUID", &R::GUID), Key("Name", &R::Name), Key("AllowSSH", &R::AllowSSH)};
+  static constexpr std::tuple fields{Key("GUID", &R::GUID), Key("Name", &R::Name),
+                                     Key("AllowSSH", &R::AllowSSH)};
 };
 
 }  // namespace sdk::core_config
