@@ -2,7 +2,12 @@
 // lack one, and the catalogue's sorting keeps every record with its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <type_traits>
 
@@ -53,6 +58,28 @@ TEST(CommandTable, TheApplicationHasEveryCatalogueCommandWithAnAction) {
     EXPECT_EQ(app.Commands[i].Usage, records[i].Usage);
     EXPECT_TRUE(app.Commands[i].action);
   }
+}
+
+// A command's description is a message id: every catalogue of the plug-in
+// has it, so that no locale shows a new command in English.
+TEST(CommandTable, EveryDescriptionIsInEveryCatalogue) {
+  const std::filesystem::path folder = std::filesystem::path(OX_SOURCE_DIR) / "resources/i18n/plugin";
+  int catalogues = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (file.path().extension() != ".json") continue;
+    ++catalogues;
+    SCOPED_TRACE(file.path().filename().string());
+    std::ifstream in(file.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::set<std::string> ids;
+    for (const auto& entry : nlohmann::json::parse(bytes.str()))
+      ids.insert(entry.at("id").get<std::string>());
+    for (const CommandEntry& e : plugin::metadata::CommandTable()) {
+      EXPECT_EQ(ids.count(std::string(e.description)), 1u) << e.name << ": " << e.description;
+    }
+  }
+  EXPECT_EQ(catalogues, 10);
 }
 
 }  // namespace
