@@ -47,25 +47,25 @@ struct Flags {
 // What runs a command: given the run's context and UI, it serves the parsed
 // command line (in practice: makes the resource's command object and calls
 // the operation for the command's name).
-using Runner = base::ErrorPtr (*)(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui,
-                                  base::cli::Context& parsed);
+using RunnerFunction = base::ErrorPtr(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui,
+                                      base::cli::Context& parsed);
+using Runner = RunnerFunction*;
 
 // One of the flag definitions above.
 using FlagField = base::cli::Flag Flags::*;
 
 // One command of the table. Only constant entries exist (the constructor is
-// evaluated by the compiler), and the constructor wants the runner: a
-// command without an action, with a null one or with too many flags is a
-// compile error.
+// evaluated by the compiler), and the constructor wants the runner as a
+// function, which no null pointer converts to: a command without an action,
+// with a null one or with too many flags is a compile error.
 class CommandEntry {
  public:
   static constexpr std::size_t kMaxFlags = 6;
 
   consteval CommandEntry(std::string_view name, std::string_view alias, std::string_view category,
                          std::string_view description, std::string_view usage,
-                         std::initializer_list<FlagField> flags, Runner run)
-      : name(name), alias(alias), category(category), description(description), usage(usage), run(run) {
-    if (run == nullptr) throw "a command needs an action";
+                         std::initializer_list<FlagField> flags, RunnerFunction& run)
+      : name(name), alias(alias), category(category), description(description), usage(usage), run(&run) {
     if (name.empty() || alias.empty()) throw "a command needs a name and an alias";
     if (flags.size() > kMaxFlags) throw "more flags than CommandEntry::kMaxFlags";
     for (FlagField f : flags) {

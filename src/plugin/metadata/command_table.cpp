@@ -26,11 +26,11 @@ base::ErrorPtr Run(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, b
 }
 
 template <auto Operation>
-constexpr Runner kConnection = Run<connections::NewConnection, Operation>;
+constexpr RunnerFunction& kConnection = Run<connections::NewConnection, Operation>;
 template <auto Operation>
-constexpr Runner kGateway = Run<gateways::NewGateway, Operation>;
+constexpr RunnerFunction& kGateway = Run<gateways::NewGateway, Operation>;
 template <auto Operation>
-constexpr Runner kLocations = Run<locations::NewLocations, Operation>;
+constexpr RunnerFunction& kLocations = Run<locations::NewLocations, Operation>;
 
 constexpr CommandEntry kTable[] = {
     // Module connections.

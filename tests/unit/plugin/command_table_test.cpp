@@ -22,11 +22,19 @@ using plugin::metadata::CommandEntry;
 using plugin::metadata::FlagField;
 using plugin::metadata::Runner;
 
-// An entry is made only with a runner: there is no default entry and no
-// constructor that leaves the action out.
+// An entry is made only with a runner: there is no default entry, no
+// constructor that leaves the action out, and a null pointer is no runner.
+using EntryText = std::string_view;
+using EntryFlags = std::initializer_list<FlagField>;
 static_assert(!std::is_default_constructible_v<CommandEntry>);
-static_assert(!std::is_constructible_v<CommandEntry, std::string_view, std::string_view, std::string_view,
-                                       std::string_view, std::string_view, std::initializer_list<FlagField>>);
+static_assert(!std::is_constructible_v<CommandEntry, EntryText, EntryText, EntryText, EntryText, EntryText,
+                                       EntryFlags>);
+static_assert(!std::is_constructible_v<CommandEntry, EntryText, EntryText, EntryText, EntryText, EntryText,
+                                       EntryFlags, std::nullptr_t>);
+static_assert(!std::is_constructible_v<CommandEntry, EntryText, EntryText, EntryText, EntryText, EntryText,
+                                       EntryFlags, Runner>);
+static_assert(std::is_constructible_v<CommandEntry, EntryText, EntryText, EntryText, EntryText, EntryText,
+                                      EntryFlags, plugin::metadata::RunnerFunction&>);
 
 TEST(CommandTable, TheCatalogueKeepsEachRecordWithItsOwnRunner) {
   std::map<std::string, Runner> by_name;
