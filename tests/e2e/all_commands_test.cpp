@@ -5,12 +5,14 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/metadata/catalogue.h"
 #include "support/emulator.h"
 #include "support/ox.h"
 
@@ -143,7 +145,12 @@ TEST_P(AllCommands, EveryCommandRunsInTheHostsLocale) {
     }
     ++commands_run[step.args.front()];
   }
-  EXPECT_EQ(commands_run.size(), 15u);
+  // The walk runs every command of the table.
+  std::set<std::string> names;
+  for (const auto& [name, times] : commands_run) names.insert(name);
+  std::set<std::string> table;
+  for (const auto& e : plugin::metadata::CommandTable()) table.insert(std::string(e.name));
+  EXPECT_EQ(names, table);
   // The walk leaves nothing behind: the gateway and its connections are gone.
   const auto state = emu.State();
   EXPECT_TRUE(state.at("gateways").empty()) << state.dump();

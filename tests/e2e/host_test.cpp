@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "plugin/metadata/catalogue.h"
 #include "support/emulator.h"
 #include "support/ox.h"
 #include "support/process.h"
@@ -179,7 +180,7 @@ TEST_F(HostSession, NamespaceHelpListsEveryRegisteredCommandWithItsAliasesAndDes
   const ProcessResult metadata = testsupport::RunProcess({OX_CLI_PATH, "SendMetadata"}, options);
   ASSERT_EQ(metadata.exit_status, 0) << metadata.err;
   const auto doc = nlohmann::json::parse(metadata.out);
-  ASSERT_GE(doc["Commands"].size(), 15u);
+  ASSERT_EQ(doc["Commands"].size(), plugin::metadata::CommandTable().size());
 
   std::string first;
   for (const std::vector<std::string>& args :

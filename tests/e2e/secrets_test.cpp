@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client_core_support.h"
+#include "plugin/metadata/catalogue.h"
 #include "support/emulator.h"
 #include "support/ox.h"
 
@@ -180,7 +181,9 @@ TEST(Secrets, NoCanaryValueLeavesTheProcessOutsideTheHostsTokenMembers) {
     run(step.partner ? partner : demo, std::to_string(++n) + " " + step.args.front(), step.args, step.stdin_text);
     commands.insert(step.args.front());
   }
-  EXPECT_EQ(commands.size(), 15u);
+  std::set<std::string> table;  // every command of the table is run
+  for (const auto& e : plugin::metadata::CommandTable()) table.insert(std::string(e.name));
+  EXPECT_EQ(commands, table);
 
   // A forced renewal for each login.
   const std::string old_token = demo.ReadHostConfig()["IAMToken"];

@@ -33,8 +33,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }  // namespace
 
 void initTrace(sdk::plugin::PluginContext& context) {
-  const std::string value = sdk::ceruvex::EnvTrace.Get();
-  sdk::trace::SetLogger(sdk::trace::NewLogger(!value.empty() ? value : context.Trace()));
+  sdk::trace::SetLogger(
+      sdk::trace::NewLogger(sdk::ceruvex::EnvWins(sdk::ceruvex::EnvTrace, [&context] { return context.Trace(); })));
 }
 
 void initCustomizedHelp(sdk::plugin::PluginContext& context) {
@@ -94,43 +94,22 @@ base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginCon
   };
 }
 
-std::vector<base::cli::Command> createActionCommands(const std::string& category,
-                                                     const std::vector<std::string>& parentCategories,
-                                                     const std::vector<base::cli::Command>& commands,
-                                                     const actionMap& actions, sdk::plugin::PluginContext& context,
-                                                     sdk::terminal::UI& ui) {
+std::vector<base::cli::Command> createActionCommands(const std::vector<metadata::CatalogueCommand>& commands,
+                                                     sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
   std::vector<base::cli::Command> out;
+  out.reserve(commands.size());
   for (const auto& c : commands) {
-    if (!c.Subcommands.empty()) {
-      std::vector<std::string> parents = parentCategories;
-      parents.push_back(c.Category);
-      auto sub = createActionCommands(category, parents, c.Subcommands, actions, context, ui);
-      out.insert(out.end(), sub.begin(), sub.end());
-      continue;
-    }
-    base::cli::Command cmd;
-    cmd.Name = c.Name;
-    cmd.Category = c.Category;
-    cmd.Aliases = c.Aliases;
-    cmd.Description = c.Description;
-    cmd.Usage = c.Usage;
-    cmd.Flags = c.Flags;
-    const base::cli::Action* action = actions.find(c.Name);
-    base::cli::Action inner;
-    if (action != nullptr) {
-      inner = *action;
-    } else {
-      // Every catalogue command has an action; this only guards against a
-      // catalogue entry added without one.
-      const std::string name = c.Name;
-      inner = [name](base::cli::Context&) -> base::ErrorPtr {
-        return base::cli::NewExitError("ox-cli: no action for command '" + name + "'", base::cli::kExitFailure);
-      };
-    }
-    cmd.action = ActionWrapper(std::move(inner), context, ui);
+    base::cli::Command cmd = c.record;
+    const metadata::Runner run = c.run;
+    cmd.action = ActionWrapper(
+        [run, &context, &ui](base::cli::Context& parsed) { return run(context, ui, parsed); }, context, ui);
     out.push_back(std::move(cmd));
   }
   return out;
+}
+
+base::ErrorPtr RunHelp(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed) {
+  return HelpCommand(ui, context).Run(parsed);
 }
 
 base::ErrorPtr HelpCommand::Run(base::cli::Context& parsed) {
@@ -163,11 +142,7 @@ base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI&
   app.ErrWriter = [](const std::string& s) { sdk::terminal::ErrOutput().Write(s); };
   app.Hint = [](const std::string& nearest) { return T("Did you mean '{{.Name}}'?", {{"Name", nearest}}); };
 
-  actionMap actions;
-  actions.set("help", [&ui, &context](base::cli::Context& parsed) { return HelpCommand(ui, context).Run(parsed); });
-  for (const auto& provider : ActionMapProviders()) actions.append(provider(context, ui));
-
-  app.Commands = createActionCommands(context.CommandNamespace(), {}, metadata::GetCLICommands(), actions, context, ui);
+  app.Commands = createActionCommands(metadata::CatalogueCommands(), context, ui);
   return app;
 }
 

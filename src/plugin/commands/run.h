@@ -8,7 +8,7 @@
 
 #include "base/cli/app.h"
 #include "base/error.h"
-#include "plugin/commands/action_map.h"
+#include "plugin/metadata/catalogue.h"
 
 namespace sdk::plugin {
 class PluginContext;
@@ -26,11 +26,10 @@ void initCustomizedHelp(sdk::plugin::PluginContext& context);
 
 base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
-std::vector<base::cli::Command> createActionCommands(const std::string& category,
-                                                     const std::vector<std::string>& parentCategories,
-                                                     const std::vector<base::cli::Command>& commands,
-                                                     const actionMap& actions, sdk::plugin::PluginContext& context,
-                                                     sdk::terminal::UI& ui);
+// The application's commands: each catalogue record with its own runner,
+// bound to this run's context and UI and wrapped by ActionWrapper.
+std::vector<base::cli::Command> createActionCommands(const std::vector<metadata::CatalogueCommand>& commands,
+                                                     sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
 // Runs the login and cloud checks before the action, and turns an abnormal
 // failure into exit status 1 and a usage error into the command's help and
@@ -40,6 +39,9 @@ base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginCon
 
 base::ErrorPtr PreChecktRequirement(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui,
                                     base::cli::Context& parsed);
+
+// The help command's action: HelpCommand(ui, context).Run(parsed).
+base::ErrorPtr RunHelp(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui, base::cli::Context& parsed);
 
 class HelpCommand {
  public:

@@ -15,7 +15,7 @@ using plugin::i18n::T;
 
 struct State {
   Flags flags;
-  Commands commands;
+  std::vector<CatalogueCommand> commands;
   std::vector<std::string> aliases{"ox"};
   std::vector<sdk::plugin::Namespace> namespaces;
   std::string help_template;
@@ -28,22 +28,21 @@ State& S() {
   return s;
 }
 
-Command Make(const std::string& name, const std::string& alias, const std::string& category,
-             const std::string& description, const std::string& usage, std::vector<Flag> flags) {
+Command Record(const CommandEntry& e, const Flags& flags) {
   Command c;
-  c.Name = name;
-  c.Aliases = {alias};
-  c.Category = category;
-  c.Description = T(description);
-  c.Usage = Cliprefix() + usage;
-  c.Flags = std::move(flags);
+  c.Name = e.name;
+  c.Aliases = {std::string(e.alias)};
+  c.Category = e.category;
+  c.Description = T(std::string(e.description));
+  c.Usage = Cliprefix() + std::string(e.usage);
+  for (FlagField f : e.FlagFields()) c.Flags.push_back(flags.*f);
   return c;
 }
 
 void Build() {
   State& s = S();
   Flags& f = s.flags;
-  // Module common: flag definitions and the help command.
+  // Module common: flag definitions.
   f.FLAG_FORCE = BoolFlag("force, f", T("Force the operation without confirmation"));
   f.OutputJSON = StringFlag("output", T("Specify output format, only 'json' supported"));
   f.ConnectionName = StringFlag("name", T("Name of the connection"));
@@ -60,46 +59,15 @@ void Build() {
       "resource-group-id", T("Gateway resource group ID (uses default resource group if not specified)"));
   f.GatewayType = StringFlag("type", T("Type of the gateway"));
 
-  Commands& c = s.commands;
-  c.CMD_IS_HELP = Make("help", "h", "ox", "Show help", "help [COMMAND]", {});
-
-  // Modules connections, gateways, locations.
-  c.CMD_CONNECTIONS_LIST = Make("connections", "cs", "Connections", "List all connections",
-                                "connections GATEWAY_ID [--output json]", {f.OutputJSON});
-  c.CMD_CONNECTIONS_SHOW = Make("connection", "c", "Connections", "View details of a connection",
-                                "connection GATEWAY_ID CONNECTION_ID [--output json]", {f.OutputJSON});
-  c.CMD_CONNECTIONS_CREATE =
-      Make("connection-create", "cc", "Connections", "Create a connection",
-           "connection-create GATEWAY_ID --name NAME --network-id NETWORK_ID --network-type NETWORK_TYPE [--output json]",
-           {f.ConnectionName, f.ConnectionNetworkID, f.ConnectionNetworkType, f.OutputJSON});
-  c.CMD_CONNECTIONS_DELETE = Make("connection-delete", "cd", "Connections", "Delete a connection",
-                                  "connection-delete GATEWAY_ID CONNECTION_ID [-f, --force]", {f.FLAG_FORCE});
-  c.CMD_CONNECTIONS_SET =
-      Make("connection-update", "cu", "Connections", "Update a connection",
-           "connection-update GATEWAY_ID CONNECTION_ID [--name NAME] [--output json]", {f.ConnectionName, f.OutputJSON});
-  c.CMD_CONNECTIONS_APPROVE = Make("connection-approve", "ca", "Connections",
-                                   "Approve connection request as network owner",
-                                   "connection-approve GATEWAY_ID CONNECTION_ID", {});
-  c.CMD_CONNECTIONS_REJECT = Make("connection-reject", "cr", "Connections", "Reject connection request as network owner",
-                                  "connection-reject GATEWAY_ID CONNECTION_ID", {});
-  c.CMD_GATEWAYS_LIST =
-      Make("gateways", "gws", "Gateways", "List all gateways", "gateways [--output json]", {f.OutputJSON});
-  c.CMD_GATEWAYS_SHOW = Make("gateway", "gw", "Gateways", "View details of a gateway",
-                             "gateway GATEWAY_ID [--output json]", {f.OutputJSON});
-  c.CMD_GATEWAYS_CREATE = Make(
-      "gateway-create", "gwc", "Gateways", "Create a gateway",
-      "gateway-create --name NAME --location LOCATION [--routing ROUTING] [--resource-group-id RES_GROUP_ID] [--output "
-      "json]",
-      {f.GatewayName, f.GatewayLocation, f.GatewayRouting, f.GatewayResourceGroupID, f.OutputJSON});
-  c.CMD_GATEWAYS_DELETE = Make("gateway-delete", "gwd", "Gateways", "Delete a gateway",
-                               "gateway-delete GATEWAY_ID [-f, --force]", {f.FLAG_FORCE});
-  c.CMD_GATEWAYS_SET = Make("gateway-update", "gwu", "Gateways", "Update a gateway",
-                            "gateway-update GATEWAY_ID [--name NAME] [--routing (global|local)] [--output json]",
-                            {f.GatewayName, f.GatewayRouting, f.OutputJSON});
-  c.CMD_LOCATIONS_LIST = Make("locations", "locs", "Locations", "Lists locations for Ostrel Gateway service",
-                              "locations [--output json]", {f.OutputJSON});
-  c.CMD_LOCATIONS_GET = Make("location", "loc", "Locations", "Retrieves location specific information",
-                             "location NAME [--output json]", {f.OutputJSON});
+  // The commands, each with copies of its flags: the resource commands in
+  // ascending byte order of their names (commandSorter), then help, which
+  // the table holds last.
+  const std::span<const CommandEntry> table = CommandTable();
+  s.commands.clear();
+  s.commands.reserve(table.size());
+  for (const CommandEntry& e : table) s.commands.push_back({Record(e, f), e.run});
+  std::sort(s.commands.begin(), s.commands.end() - 1,
+            [](const CatalogueCommand& a, const CatalogueCommand& b) { return a.record.Name < b.record.Name; });
 
   // Module metadata: the namespace and the two help templates.
   sdk::plugin::Namespace ns;
@@ -131,21 +99,14 @@ const State& Built() {
 void InitCatalogue() { Build(); }
 
 const Flags& GetFlags() { return Built().flags; }
-const Commands& GetCommands() { return Built().commands; }
+const std::vector<CatalogueCommand>& CatalogueCommands() { return Built().commands; }
 
 std::string Cliprefix() { return "${COMMAND_NAME} ox "; }
 
 std::vector<Command> GetCLICommands() {
-  const Commands& c = Built().commands;
-  std::vector<Command> list = {
-      c.CMD_CONNECTIONS_LIST,   c.CMD_CONNECTIONS_SHOW, c.CMD_CONNECTIONS_CREATE, c.CMD_CONNECTIONS_DELETE,
-      c.CMD_CONNECTIONS_SET,    c.CMD_CONNECTIONS_APPROVE, c.CMD_CONNECTIONS_REJECT, c.CMD_GATEWAYS_LIST,
-      c.CMD_GATEWAYS_SHOW,      c.CMD_GATEWAYS_CREATE, c.CMD_GATEWAYS_DELETE,    c.CMD_GATEWAYS_SET,
-      c.CMD_LOCATIONS_LIST,     c.CMD_LOCATIONS_GET,
-  };
-  // commandSorter: ascending byte order of the names.
-  std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.Name < b.Name; });
-  list.push_back(c.CMD_IS_HELP);
+  std::vector<Command> list;
+  list.reserve(Built().commands.size());
+  for (const CatalogueCommand& c : Built().commands) list.push_back(c.record);
   return list;
 }
 

@@ -2,13 +2,31 @@
 // flags, the namespace, the plug-in aliases and the two help templates.
 // Built once at start-up with the plug-in's translation function, read-only
 // afterwards.
+//
+// The commands come from one table (command_table.cpp): each entry is a
+// command's catalogue record and its action together, so the metadata, the
+// dispatch and the tests all read the same list, and an entry without an
+// action does not compile.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/cli/command.h"
+#include "base/error.h"
 #include "sdk/plugin/plugin.h"
+
+namespace sdk::plugin {
+class PluginContext;
+}
+namespace sdk::terminal {
+class UI;
+}
 
 namespace plugin::metadata {
 
@@ -26,22 +44,58 @@ struct Flags {
   base::cli::Flag GatewayType;
 };
 
-struct Commands {
-  base::cli::Command CMD_CONNECTIONS_LIST;
-  base::cli::Command CMD_CONNECTIONS_SHOW;
-  base::cli::Command CMD_CONNECTIONS_CREATE;
-  base::cli::Command CMD_CONNECTIONS_DELETE;
-  base::cli::Command CMD_CONNECTIONS_SET;
-  base::cli::Command CMD_CONNECTIONS_APPROVE;
-  base::cli::Command CMD_CONNECTIONS_REJECT;
-  base::cli::Command CMD_GATEWAYS_LIST;
-  base::cli::Command CMD_GATEWAYS_SHOW;
-  base::cli::Command CMD_GATEWAYS_CREATE;
-  base::cli::Command CMD_GATEWAYS_DELETE;
-  base::cli::Command CMD_GATEWAYS_SET;
-  base::cli::Command CMD_LOCATIONS_LIST;
-  base::cli::Command CMD_LOCATIONS_GET;
-  base::cli::Command CMD_IS_HELP;
+// What runs a command: given the run's context and UI, it serves the parsed
+// command line (in practice: makes the resource's command object and calls
+// the operation for the command's name).
+using RunnerFunction = base::ErrorPtr(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui,
+                                      base::cli::Context& parsed);
+using Runner = RunnerFunction*;
+
+// One of the flag definitions above.
+using FlagField = base::cli::Flag Flags::*;
+
+// One command of the table. Only constant entries exist (the constructor is
+// evaluated by the compiler), and the constructor wants the runner as a
+// function, which no null pointer converts to: a command without an action,
+// with a null one or with too many flags is a compile error.
+class CommandEntry {
+ public:
+  static constexpr std::size_t kMaxFlags = 6;
+
+  consteval CommandEntry(std::string_view name, std::string_view alias, std::string_view category,
+                         std::string_view description, std::string_view usage,
+                         std::initializer_list<FlagField> flags, RunnerFunction& run)
+      : name(name), alias(alias), category(category), description(description), usage(usage), run(&run) {
+    if (name.empty() || alias.empty()) throw "a command needs a name and an alias";
+    if (flags.size() > kMaxFlags) throw "more flags than CommandEntry::kMaxFlags";
+    for (FlagField f : flags) {
+      if (f == nullptr) throw "a null flag";
+      flag_fields[flag_count++] = f;
+    }
+  }
+
+  std::span<const FlagField> FlagFields() const { return {flag_fields.data(), flag_count}; }
+
+  std::string_view name;
+  std::string_view alias;
+  std::string_view category;
+  std::string_view description;  // a message identifier of the plug-in's catalogue
+  std::string_view usage;        // after Cliprefix()
+  Runner run;
+
+ private:
+  std::array<FlagField, kMaxFlags> flag_fields{};
+  std::size_t flag_count = 0;
+};
+
+// Every command: the resource commands in any order, the help command last.
+std::span<const CommandEntry> CommandTable();
+
+// A command of the catalogue: its record for the framework (translated) and
+// the runner of its table entry.
+struct CatalogueCommand {
+  base::cli::Command record;
+  Runner run;
 };
 
 // Builds (or rebuilds) the catalogue with the plug-in's current translation
@@ -49,12 +103,14 @@ struct Commands {
 void InitCatalogue();
 
 const Flags& GetFlags();
-const Commands& GetCommands();
+
+// The resource commands sorted by name, then help.
+const std::vector<CatalogueCommand>& CatalogueCommands();
 
 // "${COMMAND_NAME} ox ", the usage prefix.
 std::string Cliprefix();
 
-// The 14 resource commands sorted by name, then help.
+// The records of CatalogueCommands(), copied, without actions.
 std::vector<base::cli::Command> GetCLICommands();
 std::vector<sdk::plugin::Command> GetPluginCommands();
 std::vector<sdk::plugin::Command> getPluginCommands(const std::vector<base::cli::Command>& commands);

@@ -3,7 +3,9 @@
 // variable set to the empty text counts as unset.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -44,6 +46,25 @@ struct VersionType {
 
 // The SDK version of this build.
 inline constexpr VersionType Version{0, 3, 0};
+
+// The one rule for a setting that both the environment and the host file
+// (or another fallback) give: the environment wins. read sees env.Get() (the
+// first non-empty variable, else the empty text) and returns the value it
+// gives, or nothing when it gives none or one read refuses; then fallback()
+// is the value. fallback is called only then, so a host file that need not
+// be read is not read.
+template <class Fallback, class Read>
+auto EnvWins(const Env& env, Fallback&& fallback, Read&& read) -> decltype(fallback()) {
+  if (auto value = std::forward<Read>(read)(env.Get())) return *std::move(value);
+  return std::forward<Fallback>(fallback)();
+}
+
+// A text setting: any non-empty value of the environment wins.
+template <class Fallback>
+std::string EnvWins(const Env& env, Fallback&& fallback) {
+  return EnvWins(env, std::forward<Fallback>(fallback),
+                 [](std::string value) { return value.empty() ? std::nullopt : std::optional(std::move(value)); });
+}
 
 // Reads one environment variable; empty when unset.
 std::string Getenv(const char* name);

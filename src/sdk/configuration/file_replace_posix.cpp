@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kTemporaryRandomPart[] = "XXXXXX";
 
-std::string TemporaryPrefix(const std::string& path) { return "." + base::path::Base(path) + ".tmp-renew-"; }
+std::string RenewalTemporaryPrefix(const std::string& path) { return "." + base::path::Base(path) + ".tmp-renew-"; }
 
 // Removes the temporary files of earlier preparations for path that no
 // live replacement holds: a holder keeps an exclusive flock on its file, so
@@ -62,7 +62,7 @@ bool WriteAllAt(int fd, std::string_view data, int& err) {
 
 base::Result<PreparedReplacement> PreparedReplacement::Prepare(const std::string& path, std::uint64_t extra) {
   const std::string dir = base::path::Dir(path);
-  const std::string prefix = TemporaryPrefix(path);
+  const std::string prefix = RenewalTemporaryPrefix(path);
   RemoveStaleReplacements(dir, prefix);
 
   std::string tmp = dir + "/" + prefix + kTemporaryRandomPart;

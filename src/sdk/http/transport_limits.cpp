@@ -27,8 +27,8 @@ std::optional<int64_t> ParseDecimal(std::string text) {
 }  // namespace
 
 std::chrono::seconds OverallTimeout(int64_t configured_seconds) {
-  int64_t seconds = configured_seconds;
-  if (auto env = ParseDecimal(ceruvex::EnvHTTPTimeout.Get())) seconds = *env;
+  const int64_t seconds =
+      ceruvex::EnvWins(ceruvex::EnvHTTPTimeout, [configured_seconds] { return configured_seconds; }, ParseDecimal);
   // Far beyond any sensible value; kept below what milliseconds can hold.
   constexpr int64_t kMaxSeconds = int64_t{1} << 40;
   return std::chrono::seconds(std::min(seconds, kMaxSeconds));

@@ -107,8 +107,7 @@ class pluginContext final : public PluginContext {
   std::string CloudName() override { return store_->CloudName(); }
   std::string CloudType() override { return store_->CloudType(); }
   std::string ColorEnabled() override {
-    std::string env = ceruvex::EnvColor.Get();
-    return env.empty() ? store_->ColorEnabled() : env;
+    return ceruvex::EnvWins(ceruvex::EnvColor, [this] { return store_->ColorEnabled(); });
   }
   std::string CommandNamespace() override { return ceruvex::EnvPluginNamespace.Get(); }
   std::string ConsoleEndpoint() override { return store_->ConsoleEndpoint(); }
@@ -135,8 +134,7 @@ class pluginContext final : public PluginContext {
   std::string PluginDirectory() override { return plugin_path_; }
   base::Result<std::string> RefreshIAMToken() override { return refresh_iam_(*store_); }
   std::string Trace() override {
-    std::string env = ceruvex::EnvTrace.Get();
-    return env.empty() ? store_->Trace() : env;
+    return ceruvex::EnvWins(ceruvex::EnvTrace, [this] { return store_->Trace(); });
   }
   std::string UserEmail() override { return store_->UserEmail(); }
   bool VersionCheckEnabled() override { return !store_->CheckCLIVersionDisabled(); }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/environment.h"
@@ -18,19 +20,23 @@ std::atomic<bool> g_no_color{true};
 std::once_flag g_init;
 
 bool Decide(bool terminal) {
-  const std::string value = ceruvex::EnvColor.Get();
-  if (!value.empty()) {
+  // The host's colour setting ("true", "false"; anything else leaves it to
+  // the terminal) wins; without one, the conventions other console programs
+  // follow (no-color.org, CLICOLOR_FORCE, a dumb terminal).
+  const auto host_setting = [terminal](const std::string& value) -> std::optional<bool> {
+    if (value.empty()) return std::nullopt;
     if (value == "false") return false;
     if (value == "true") return true;
     return terminal;
-  }
-  // No colour setting of the host's: the conventions other console programs
-  // follow (no-color.org, CLICOLOR_FORCE, a dumb terminal).
-  if (!base::GetEnvOr("NO_COLOR").empty()) return false;
-  const std::string force = base::GetEnvOr("CLICOLOR_FORCE");
-  if (!force.empty() && force != "0") return true;
-  if (base::GetEnvOr("TERM") == "dumb") return false;
-  return terminal;
+  };
+  const auto conventions = [terminal] {
+    if (!base::GetEnvOr("NO_COLOR").empty()) return false;
+    const std::string force = base::GetEnvOr("CLICOLOR_FORCE");
+    if (!force.empty() && force != "0") return true;
+    if (base::GetEnvOr("TERM") == "dumb") return false;
+    return terminal;
+  };
+  return ceruvex::EnvWins(ceruvex::EnvColor, conventions, host_setting);
 }
 
 void TakeDecision() {

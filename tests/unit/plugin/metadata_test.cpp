@@ -177,7 +177,7 @@ TEST(Catalogue, OrderFlagsAndAliases) {
     for (const auto& f : c.Flags) EXPECT_NE(f.Name, "type") << c.Name;
   }
   const auto meta = plugin::metadata::GetPluginCommands();
-  ASSERT_EQ(meta.size(), 15u);
+  ASSERT_EQ(meta.size(), plugin::metadata::CommandTable().size());
   for (const auto& m : meta) {
     for (const auto& f : m.Flags) EXPECT_EQ(f.HasValue, f.Name != "force, f") << m.Name << " " << f.Name;
   }

@@ -186,6 +186,43 @@ TEST(EnvTest, FirstNonEmptyNameWins) {
   env.Set("CERUVEX_COLOR", std::nullopt);
 }
 
+// The environment wins over the host file: a non-empty value (the first of
+// the names) for a text setting, a value the reader takes for any other; the
+// host file is asked only when the environment gives nothing.
+TEST(EnvTest, EnvironmentWinsOverTheHostFile) {
+  const ceruvex::Env setting({"OX_TEST_SETTING", "OX_TEST_SETTING_LEGACY"});
+  const auto number = [](const std::string& v) -> std::optional<int> {
+    if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoi(v);
+  };
+  struct Case {
+    std::optional<std::string> current, legacy;
+    std::string text;  // what the text form gives with "file" in the host file
+    int parsed;        // what the number form gives with 7 in the host file
+    bool host_asked;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "file", 7, true},
+      {"", "", "file", 7, true},
+      {"12", std::nullopt, "12", 12, false},
+      {"", "34", "34", 34, false},
+      {"12", "34", "12", 12, false},
+      {"x", "34", "x", 7, true},  // the first non-empty value is read, and the reader refuses it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current.value_or("(unset)") + " / " + c.legacy.value_or("(unset)"));
+    ScopedEnv env;
+    env.Set("OX_TEST_SETTING", c.current);
+    env.Set("OX_TEST_SETTING_LEGACY", c.legacy);
+    int asked = 0;
+    EXPECT_EQ(ceruvex::EnvWins(setting, [&] { return ++asked, std::string("file"); }), c.text);
+    EXPECT_EQ(asked, c.text == "file" ? 1 : 0);
+    asked = 0;
+    EXPECT_EQ(ceruvex::EnvWins(setting, [&] { return ++asked, 7; }, number), c.parsed);
+    EXPECT_EQ(asked, c.host_asked ? 1 : 0);
+  }
+}
+
 TEST(VersionTest, TextForm) {
   EXPECT_EQ(ceruvex::Version.String(), "0.3.0");
   EXPECT_EQ((ceruvex::VersionType{0, 0, 0}).String(), "");

@@ -11,7 +11,6 @@
 #include "base/error.h"
 #include "client/connection/connection_client.h"
 #include "models/connection.h"
-#include "plugin/commands/action_map.h"
 #include "sdk/terminal/stream.h"
 #include "sdk/terminal/table.h"
 
@@ -56,9 +55,5 @@ class Connection {
 // A command object for one run, with the gateway commands' endpoint and API
 // version.
 Connection NewConnection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
-
-// "connections", "connection", "connection-create", "connection-delete",
-// "connection-update", "connection-approve", "connection-reject".
-actionMap getConnectionMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
 }  // namespace plugin::commands::connections

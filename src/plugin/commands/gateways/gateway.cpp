@@ -212,14 +212,4 @@ void Gateway::print(const models::Gateway& gateway, sdk::terminal::PrintableTabl
   table.Print();
 }
 
-actionMap getGatewayMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
-  actionMap m;
-  m.set("gateways", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).List(c); });
-  m.set("gateway", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Get(c); });
-  m.set("gateway-create", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Create(c); });
-  m.set("gateway-delete", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Delete(c); });
-  m.set("gateway-update", [&context, &ui](base::cli::Context& c) { return NewGateway(ui, context).Set(c); });
-  return m;
-}
-
 }  // namespace plugin::commands::gateways

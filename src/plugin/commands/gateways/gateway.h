@@ -9,7 +9,6 @@
 #include "base/error.h"
 #include "client/gateway/gateway_client.h"
 #include "models/gateway.h"
-#include "plugin/commands/action_map.h"
 #include "sdk/terminal/stream.h"
 #include "sdk/terminal/table.h"
 #include "plugin/commands/gateways/endpoint.h"
@@ -51,8 +50,5 @@ class Gateway {
 // SKYLOOM_OX_API_ENDPOINT (else the public host) followed by "/v1", the API
 // version from SKYLOOM_OX_VERSION (else 2020-03-31).
 Gateway NewGateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
-
-// "gateways", "gateway", "gateway-create", "gateway-delete", "gateway-update".
-actionMap getGatewayMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
 }  // namespace plugin::commands::gateways

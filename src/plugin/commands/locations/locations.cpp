@@ -131,11 +131,4 @@ void Locations::print(const models::LocationDetail& location) {
   local->Print();
 }
 
-actionMap getLocationsMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
-  actionMap m;
-  m.set("locations", [&context, &ui](base::cli::Context& c) { return NewLocations(ui, context).List(c); });
-  m.set("location", [&context, &ui](base::cli::Context& c) { return NewLocations(ui, context).Get(c); });
-  return m;
-}
-
 }  // namespace plugin::commands::locations

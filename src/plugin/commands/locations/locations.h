@@ -9,7 +9,6 @@
 #include "base/error.h"
 #include "client/locations/locations_client.h"
 #include "models/location_detail.h"
-#include "plugin/commands/action_map.h"
 
 namespace sdk::plugin {
 class PluginContext;
@@ -41,8 +40,5 @@ class Locations {
 // A command object for one run, with the endpoint and version of the
 // gateway commands.
 Locations NewLocations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context);
-
-// "locations", "location".
-actionMap getLocationsMap(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
 }  // namespace plugin::commands::locations

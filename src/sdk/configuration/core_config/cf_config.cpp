@@ -4,7 +4,8 @@
 
 namespace sdk::core_config {
 
-using D = CFConfigData;
+// Named apart from the host half's alias: the two files may share a unity batch.
+using CFD = CFConfigData;
 
 CFConfigData createCFConfigFromPersistor(configuration::Persistor& persistor) {
   CFConfigData data;
@@ -19,14 +20,16 @@ CFConfigData createCFConfigFromPersistor(configuration::Persistor& persistor) {
 cfConfig::cfConfig(std::shared_ptr<configuration::Persistor> persistor, ErrorHandler handler, CFConfigData initial)
     : ConfigHalf(std::move(persistor), std::move(handler), std::move(initial)) {}
 
-std::string cfConfig::APIEndpoint() { return Read([](const D& d) { return d.Target; }); }
-std::string cfConfig::APIVersion() { return Read([](const D& d) { return d.APIVersion; }); }
-std::string cfConfig::AuthenticationEndpoint() { return Read([](const D& d) { return d.AuthorizationEndpoint; }); }
-models::OrganizationFields cfConfig::CurrentOrganization() { return Read([](const D& d) { return d.OrganizationFields; }); }
-models::SpaceFields cfConfig::CurrentSpace() { return Read([](const D& d) { return d.SpaceFields; }); }
-std::string cfConfig::DopplerEndpoint() { return Read([](const D& d) { return d.DopplerEndpoint; }); }
+std::string cfConfig::APIEndpoint() { return Read([](const CFD& d) { return d.Target; }); }
+std::string cfConfig::APIVersion() { return Read([](const CFD& d) { return d.APIVersion; }); }
+std::string cfConfig::AuthenticationEndpoint() { return Read([](const CFD& d) { return d.AuthorizationEndpoint; }); }
+models::OrganizationFields cfConfig::CurrentOrganization() {
+  return Read([](const CFD& d) { return d.OrganizationFields; });
+}
+models::SpaceFields cfConfig::CurrentSpace() { return Read([](const CFD& d) { return d.SpaceFields; }); }
+std::string cfConfig::DopplerEndpoint() { return Read([](const CFD& d) { return d.DopplerEndpoint; }); }
 bool cfConfig::HasAPIEndpoint() {
-  return Read([](const D& d) { return !d.APIVersion.empty() && !d.Target.empty(); });
+  return Read([](const CFD& d) { return !d.APIVersion.empty() && !d.Target.empty(); });
 }
 bool cfConfig::HasTargetedOrganization() {
   const models::OrganizationFields o = CurrentOrganization();
@@ -37,47 +40,51 @@ bool cfConfig::HasTargetedSpace() {
   return !s.GUID.empty() && !s.Name.empty();
 }
 bool cfConfig::IsLoggedIn() { return !UAAToken().empty(); }
-std::string cfConfig::LoggregatorEndpoint() { return Read([](const D& d) { return d.LoggregatorEndpoint; }); }
-std::string cfConfig::MinCFCLIVersion() { return Read([](const D& d) { return d.MinCLIVersion; }); }
-std::string cfConfig::MinRecommendedCFCLIVersion() { return Read([](const D& d) { return d.MinRecommendedCLIVersion; }); }
-std::string cfConfig::RoutingAPIEndpoint() { return Read([](const D& d) { return d.RoutingAPIEndpoint; }); }
-std::string cfConfig::SSHOAuthClient() { return Read([](const D& d) { return d.SSHOAuthClient; }); }
-std::string cfConfig::UAAEndpoint() { return Read([](const D& d) { return d.UaaEndpoint; }); }
-std::string cfConfig::UAARefreshToken() { return Read([](const D& d) { return d.RefreshToken; }); }
-std::string cfConfig::UAAToken() { return Read([](const D& d) { return d.AccessToken; }); }
-std::string cfConfig::Trace() { return Read([](const D& d) { return d.Trace; }); }
-std::string cfConfig::ColorEnabled() { return Read([](const D& d) { return d.ColorEnabled; }); }
-std::string cfConfig::Locale() { return Read([](const D& d) { return d.Locale; }); }
-bool cfConfig::IsSSLDisabled() { return Read([](const D& d) { return d.SSLDisabled; }); }
+std::string cfConfig::LoggregatorEndpoint() { return Read([](const CFD& d) { return d.LoggregatorEndpoint; }); }
+std::string cfConfig::MinCFCLIVersion() { return Read([](const CFD& d) { return d.MinCLIVersion; }); }
+std::string cfConfig::MinRecommendedCFCLIVersion() {
+  return Read([](const CFD& d) { return d.MinRecommendedCLIVersion; });
+}
+std::string cfConfig::RoutingAPIEndpoint() { return Read([](const CFD& d) { return d.RoutingAPIEndpoint; }); }
+std::string cfConfig::SSHOAuthClient() { return Read([](const CFD& d) { return d.SSHOAuthClient; }); }
+std::string cfConfig::UAAEndpoint() { return Read([](const CFD& d) { return d.UaaEndpoint; }); }
+std::string cfConfig::UAARefreshToken() { return Read([](const CFD& d) { return d.RefreshToken; }); }
+std::string cfConfig::UAAToken() { return Read([](const CFD& d) { return d.AccessToken; }); }
+std::string cfConfig::Trace() { return Read([](const CFD& d) { return d.Trace; }); }
+std::string cfConfig::ColorEnabled() { return Read([](const CFD& d) { return d.ColorEnabled; }); }
+std::string cfConfig::Locale() { return Read([](const CFD& d) { return d.Locale; }); }
+bool cfConfig::IsSSLDisabled() { return Read([](const CFD& d) { return d.SSLDisabled; }); }
 
 UAATokenInfo cfConfig::TokenInfo() { return NewUAATokenInfo(UAAToken()); }
 std::string cfConfig::UserEmail() { return TokenInfo().Email; }
 std::string cfConfig::UserGUID() { return TokenInfo().UserGUID; }
 std::string cfConfig::Username() { return TokenInfo().Username; }
 
-void cfConfig::SetAPIEndpoint(const std::string& v) { Write([&](D& d) { d.Target = v; }); }
-void cfConfig::SetAPIVersion(const std::string& v) { Write([&](D& d) { d.APIVersion = v; }); }
-void cfConfig::SetAuthenticationEndpoint(const std::string& v) { Write([&](D& d) { d.AuthorizationEndpoint = v; }); }
-void cfConfig::SetDopplerEndpoint(const std::string& v) { Write([&](D& d) { d.DopplerEndpoint = v; }); }
-void cfConfig::SetLoggregatorEndpoint(const std::string& v) { Write([&](D& d) { d.LoggregatorEndpoint = v; }); }
-void cfConfig::SetMinCFCLIVersion(const std::string& v) { Write([&](D& d) { d.MinCLIVersion = v; }); }
+void cfConfig::SetAPIEndpoint(const std::string& v) { Write([&](CFD& d) { d.Target = v; }); }
+void cfConfig::SetAPIVersion(const std::string& v) { Write([&](CFD& d) { d.APIVersion = v; }); }
+void cfConfig::SetAuthenticationEndpoint(const std::string& v) { Write([&](CFD& d) { d.AuthorizationEndpoint = v; }); }
+void cfConfig::SetDopplerEndpoint(const std::string& v) { Write([&](CFD& d) { d.DopplerEndpoint = v; }); }
+void cfConfig::SetLoggregatorEndpoint(const std::string& v) { Write([&](CFD& d) { d.LoggregatorEndpoint = v; }); }
+void cfConfig::SetMinCFCLIVersion(const std::string& v) { Write([&](CFD& d) { d.MinCLIVersion = v; }); }
 void cfConfig::SetMinRecommendedCFCLIVersion(const std::string& v) {
-  Write([&](D& d) { d.MinRecommendedCLIVersion = v; });
+  Write([&](CFD& d) { d.MinRecommendedCLIVersion = v; });
 }
-void cfConfig::SetOrganization(const models::OrganizationFields& o) { Write([&](D& d) { d.OrganizationFields = o; }); }
-void cfConfig::SetRoutingAPIEndpoint(const std::string& v) { Write([&](D& d) { d.RoutingAPIEndpoint = v; }); }
-void cfConfig::SetSSHOAuthClient(const std::string& v) { Write([&](D& d) { d.SSHOAuthClient = v; }); }
-void cfConfig::SetSpace(const models::SpaceFields& s) { Write([&](D& d) { d.SpaceFields = s; }); }
-void cfConfig::SetUAAEndpoint(const std::string& v) { Write([&](D& d) { d.UaaEndpoint = v; }); }
-void cfConfig::SetUAARefreshToken(const std::string& v) { WriteToken(&D::RefreshToken, "RefreshToken", v); }
-void cfConfig::SetUAAToken(const std::string& v) { WriteToken(&D::AccessToken, "AccessToken", v); }
-void cfConfig::SetTrace(const std::string& v) { Write([&](D& d) { d.Trace = v; }); }
-void cfConfig::SetColorEnabled(const std::string& v) { Write([&](D& d) { d.ColorEnabled = v; }); }
-void cfConfig::SetLocale(const std::string& v) { Write([&](D& d) { d.Locale = v; }); }
-void cfConfig::SetSSLDisabled(bool v) { Write([&](D& d) { d.SSLDisabled = v; }); }
+void cfConfig::SetOrganization(const models::OrganizationFields& o) {
+  Write([&](CFD& d) { d.OrganizationFields = o; });
+}
+void cfConfig::SetRoutingAPIEndpoint(const std::string& v) { Write([&](CFD& d) { d.RoutingAPIEndpoint = v; }); }
+void cfConfig::SetSSHOAuthClient(const std::string& v) { Write([&](CFD& d) { d.SSHOAuthClient = v; }); }
+void cfConfig::SetSpace(const models::SpaceFields& s) { Write([&](CFD& d) { d.SpaceFields = s; }); }
+void cfConfig::SetUAAEndpoint(const std::string& v) { Write([&](CFD& d) { d.UaaEndpoint = v; }); }
+void cfConfig::SetUAARefreshToken(const std::string& v) { WriteToken(&CFD::RefreshToken, "RefreshToken", v); }
+void cfConfig::SetUAAToken(const std::string& v) { WriteToken(&CFD::AccessToken, "AccessToken", v); }
+void cfConfig::SetTrace(const std::string& v) { Write([&](CFD& d) { d.Trace = v; }); }
+void cfConfig::SetColorEnabled(const std::string& v) { Write([&](CFD& d) { d.ColorEnabled = v; }); }
+void cfConfig::SetLocale(const std::string& v) { Write([&](CFD& d) { d.Locale = v; }); }
+void cfConfig::SetSSLDisabled(bool v) { Write([&](CFD& d) { d.SSLDisabled = v; }); }
 
 void cfConfig::ClearSession() {
-  Write([](D& d) {
+  Write([](CFD& d) {
     d.AccessToken.clear();
     d.RefreshToken.clear();
     d.OrganizationFields = {};
@@ -86,7 +93,7 @@ void cfConfig::ClearSession() {
 }
 
 void cfConfig::UnsetAPI() {
-  Write([](D& d) {
+  Write([](CFD& d) {
     d.APIVersion.clear();
     d.Target.clear();
     d.AuthorizationEndpoint.clear();
