@@ -137,9 +137,10 @@ struct Wrapper {
   std::string function;
   size_t argument;  // 0-based
 };
-// catalogue.cpp: Make(name, alias, category, description, usage, flags)
-// sets the command's description to T(description).
-const std::vector<Wrapper> kWrappers = {{"Make", 3}};
+// None today: the commands' descriptions, once literal arguments of a
+// catalogue helper, are data of the command table now, and
+// command_table_test checks them against every catalogue.
+const std::vector<Wrapper> kWrappers = {};
 
 // The literal at tokens[at], joined with the literals right after it; nullopt
 // when tokens[at] is no literal or the expression goes on past the literals
@@ -266,11 +267,6 @@ TEST(MessageIds, TheScannerFindsEveryFormOfCall) {
        "T(description); T(\"prefix: \" + err); auto s = \"T(\\\"in a string\\\")\";\n",
        Kind::kPlugin,
        {}},
-      {"the description argument of Make",
-       "c.X = Make(\"name\", \"n\", \"Group\", \"Describes it\", \"name [--f]\", {f.A, f.B});\n"
-       "c.Y = Make(\"other\", \"o\", Category(\"a\", \"b\"), \"Second \" \"one\", \"u\", {});\n",
-       Kind::kPlugin,
-       {{Kind::kPlugin, "Describes it"}, {Kind::kPlugin, "Second one"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
