@@ -58,7 +58,7 @@ class HomeNotWritable : public ::testing::Test {
     options.process.clear_env = true;
     options.process.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}, {"SKYLOOM_CLI", "skyloom"}};
     options.process.cwd = "/";
-    std::vector<std::string> argv{OX_CLI_PATH};
+    std::vector<std::string> argv{e2e::CliProgram()};
     argv.insert(argv.end(), args.begin(), args.end());
     return e2e::RunMeasured(argv, options);
   }

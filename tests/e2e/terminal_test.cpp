@@ -65,7 +65,7 @@ TerminalRun RunOnTerminal(const std::map<std::string, std::optional<std::string>
   std::vector<char*> envp;
   for (auto& s : env_text) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_text{OX_CLI_PATH};
+  std::vector<std::string> argv_text{e2e::CliProgram()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_text) argv.push_back(s.data());

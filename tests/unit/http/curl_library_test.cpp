@@ -38,7 +38,7 @@ TEST(CurlLibrary, SystemLibraryLoadsOnce) {
 }
 
 TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
-  const auto ldd = testsupport::RunProcess({"/usr/bin/ldd", OX_CLI_PATH});
+  const auto ldd = testsupport::RunProcess({OX_LDD_PATH, OX_CLI_FILE});
   ASSERT_EQ(ldd.status, 0) << ldd.err;
   EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find("libcurl"), std::string::npos) << ldd.out;
