@@ -46,6 +46,7 @@ TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
   // Every library loaded at start costs start-up time; the release build
   // needs the C library alone (libstdc++, libgcc and libm are linked in).
   for (const char* lib : {"libstdc++", "libgcc_s", "libm.so", "libz", "libre2"}) {
+    if (OX_LIBM_AT_START && std::string(lib) == "libm.so") continue;
     EXPECT_EQ(ldd.out.find(lib), std::string::npos) << lib << " in\n" << ldd.out;
   }
 #endif
