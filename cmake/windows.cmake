@@ -54,8 +54,9 @@ set(OX_WINDOWS_DEFINITIONS _WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE WI
 # Linux build opens libcurl on the first request. Their delay-import
 # libraries are made at configure time from the toolchain's import
 # libraries: every function these export, by name. The 32-bit program
-# imports them as usual: there binutils' delay-import address slots came out
-# empty after --gc-sections (the first WSAStartup jumped to address 0).
+# imports them as usual: there the delay-import address slots of dlltool's
+# libraries came out empty, with or without --gc-sections (the first
+# WSAStartup jumped to address 0).
 set(OX_WINDOWS_SYSTEM_LIBS advapi32 shell32)
 set(OX_DELAYED_DLLS winhttp crypt32 secur32 ws2_32)
 if(NOT OX_WINDOWS_ARCH STREQUAL "x86_64")
