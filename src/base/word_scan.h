@@ -1,6 +1,7 @@
 // Scanning text eight bytes at a time. A word holds eight bytes in memory
-// order, the first byte lowest (every platform built for is little-endian).
-// A test flags a byte by setting its high bit in the result; the lowest flag
+// order, the first byte lowest: Load turns a big-endian machine's word
+// around, so that the borrows of the tests below run from earlier bytes to
+// later ones on every machine. A test flags a byte by setting its high bit in the result; the lowest flag
 // of a result is exact, flags above it may be spurious (a borrow from the
 // byte below), so a scan takes the first flagged byte and decides byte by
 // byte from there.
@@ -13,15 +14,29 @@
 
 namespace base::word {
 
-static_assert(std::endian::native == std::endian::little);
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a machine of mixed byte order");
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
+constexpr uint64_t ByteSwap(uint64_t x) { return __builtin_bswap64(x); }
+
+// The word a machine of byte order `order` read from memory, first byte
+// lowest.
+template <std::endian order>
+constexpr uint64_t InScanOrder(uint64_t loaded) {
+  if constexpr (order == std::endian::big) {
+    return ByteSwap(loaded);
+  } else {
+    return loaded;
+  }
+}
+
 inline uint64_t Load(const char* p) {
   uint64_t x;
   std::memcpy(&x, p, sizeof x);
-  return x;
+  return InScanOrder<std::endian::native>(x);
 }
 
 // Bytes equal to c.

@@ -125,7 +125,7 @@ TEST_F(CommandSurfaceService, AJSONDocumentThatCannotBeWrittenFailsTheCommand) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"gateways", "--output", "json"},
                                                std::vector<std::string>{"locations", "--output", "json"}}) {
     SCOPED_TRACE(args[0]);
-    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", OX_CLI_PATH};
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", e2e::CliProgram()};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto r = testsupport::RunProcess(argv, options);
     EXPECT_EQ(r.exit_status, 1) << r.err;
@@ -148,7 +148,7 @@ TEST_F(CommandSurfaceService, OutputThatCannotBeWrittenFailsTheCommand) {
        {std::vector<std::string>{"gateways"}, std::vector<std::string>{"locations"},
         std::vector<std::string>{"location", "us-south"}}) {
     SCOPED_TRACE(args[0]);
-    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", OX_CLI_PATH};
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", e2e::CliProgram()};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto r = testsupport::RunProcess(argv, options);
     EXPECT_EQ(r.exit_status, 1) << r.err;

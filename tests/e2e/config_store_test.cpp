@@ -57,7 +57,7 @@ class UnreadableHostFile : public ::testing::Test {
   }
 
   testsupport::ProcessResult Run(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{OX_CLI_PATH};
+    std::vector<std::string> argv{e2e::CliProgram()};
     argv.insert(argv.end(), args.begin(), args.end());
     return testsupport::RunProcess(argv, options_);
   }

@@ -292,7 +292,11 @@ TEST_F(Faults, TenThousandGatewaysOverTwoHundredPagesInBoundedMemoryAndTime) {
   };
   const Listing small = list(1000);
   const Listing large = list(10000);
-  if (!testsupport::kAddressSanitizer) {
+  if (e2e::EmulatedCli()) {
+    // Under qemu-user the emulator's own memory is counted, some 30 MiB:
+    // what the larger listing adds is bounded instead.
+    EXPECT_LE(large.rss_kib - small.rss_kib, 20 * 1024) << "peak RSS added by 9,000 more gateways";
+  } else if (!testsupport::kAddressSanitizer) {
     EXPECT_LE(large.rss_kib, 40 * 1024) << "peak RSS of the 10,000-gateway listing";
   }
   EXPECT_LE(large.seconds, 12 * small.seconds) << "10,000 gateways against 1,000";

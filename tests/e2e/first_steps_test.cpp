@@ -58,7 +58,7 @@ class HomeNotWritable : public ::testing::Test {
     options.clear_env = true;
     options.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}, {"SKYLOOM_CLI", "skyloom"}};
     options.cwd = "/";
-    std::vector<std::string> argv{OX_CLI_PATH};
+    std::vector<std::string> argv{e2e::CliProgram()};
     argv.insert(argv.end(), args.begin(), args.end());
     return testsupport::RunProcess(argv, options);
   }

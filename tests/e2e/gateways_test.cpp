@@ -193,7 +193,7 @@ TEST_F(Gateways, IdentifiersThatWouldNameAnotherResourceAreNotSent) {
 TEST_F(Gateways, WithStandardOutputClosedTheResultGoesNowhereElse) {
   testsupport::ProcessOptions options;
   options.env = home_.env();
-  const auto r = testsupport::RunProcess({"/bin/sh", "-c", "exec \"$0\" gateways --output json >&-", OX_CLI_PATH}, options);
+  const auto r = testsupport::RunProcess({"/bin/sh", "-c", "exec \"$0\" gateways --output json >&-", e2e::CliProgram()}, options);
   EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
   EXPECT_EQ(r.signal, 0);
   ASSERT_EQ(ServiceRequests().size(), 1u) << "the listing was fetched";

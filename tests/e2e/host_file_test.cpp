@@ -252,7 +252,7 @@ TEST(HostFileKind, NotARegularFileOrTooLargeIsRefusedUntouched) {
     options.timeout = std::chrono::seconds(10);
     // Had a copy of the file been started, it would stop here.
     options.file_size_limit = rlim_t{32} << 20;
-    const auto r = testsupport::RunProcess({OX_CLI_PATH, "gateways"}, options);
+    const auto r = testsupport::RunProcess({e2e::CliProgram(), "gateways"}, options);
 
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, 0);
@@ -316,7 +316,7 @@ TEST(CoreFileLimit, IsZeroInARunningProcessWhateverTheCallerAllowed) {
   emu.QueueFault({{"path", "/v1/"}, {"kind", "stall"}});
   testsupport::ProcessOptions options;
   options.env = home.env();
-  testsupport::BackgroundProcess ox({OX_CLI_PATH, "gateways"}, options);
+  testsupport::BackgroundProcess ox({e2e::CliProgram(), "gateways"}, options);
   ASSERT_TRUE(ox.started());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool asked = false;

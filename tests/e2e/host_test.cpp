@@ -54,7 +54,7 @@ class HostSession : public ::testing::Test {
   }
 
   void InstallAndLogin(const std::string& apikey = "demo-key") {
-    ProcessResult install = Skyloom({"plugin", "install", OX_CLI_PATH});
+    ProcessResult install = Skyloom({"plugin", "install", e2e::CliProgram()});
     ASSERT_EQ(install.exit_status, 0) << install.out << install.err;
     ProcessResult login = Skyloom({"login", "--apikey", apikey, "-a", emulator_.base_url()});
     ASSERT_EQ(login.exit_status, 0) << login.out << login.err;
@@ -67,7 +67,7 @@ class HostSession : public ::testing::Test {
 };
 
 TEST_F(HostSession, InstallRegistersTheNamespaceCommandsAndAliasesInTheHostsOwnFile) {
-  ProcessResult install = Skyloom({"plugin", "install", OX_CLI_PATH});
+  ProcessResult install = Skyloom({"plugin", "install", e2e::CliProgram()});
   ASSERT_EQ(install.exit_status, 0) << install.err;
 
   const auto registry = nlohmann::json::parse(ReadFile(PluginsDir() / "registry.json"));
@@ -136,7 +136,7 @@ TEST_F(HostSession, InstallRefusesWhatIsNoUsablePlugin) {
 }
 
 TEST_F(HostSession, PluginListIsATableWithAlignedColumns) {
-  ASSERT_EQ(Skyloom({"plugin", "install", OX_CLI_PATH}).exit_status, 0);
+  ASSERT_EQ(Skyloom({"plugin", "install", e2e::CliProgram()}).exit_status, 0);
   // A second plug-in whose name and version are longer than ox-cli's.
   const std::filesystem::path script = home_.dir() / "long-plugin";
   std::ofstream(script) << "#!/bin/sh\necho '{\"Name\":\"a-much-longer-plugin\",\"Version\":"

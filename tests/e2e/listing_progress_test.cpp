@@ -44,7 +44,7 @@ struct PtyErrRun {
 // from /dev/null.
 PtyErrRun RunWithErrOnTerminal(const std::map<std::string, std::optional<std::string>>& env,
                                const std::vector<std::string>& args) {
-  std::vector<std::string> command{OX_CLI_PATH};
+  std::vector<std::string> command{e2e::CliProgram()};
   command.insert(command.end(), args.begin(), args.end());
   const testsupport::Launch launch(command, env);
 

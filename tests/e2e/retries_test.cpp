@@ -405,7 +405,7 @@ TEST_F(Retries, CtrlCDuringAWaitEndsTheCommandAtOnce) {
     }
     return std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(500);
   };
-  const auto r = testsupport::RunProcess({OX_CLI_PATH, "gateways"}, options);
+  const auto r = testsupport::RunProcess({e2e::CliProgram(), "gateways"}, options);
   emu_->ClearFaults();
   ASSERT_TRUE(r.signal_to_exit) << "ended before Ctrl-C\n" << RunText(r);
   EXPECT_LT(r.signal_to_exit->count(), 1.0) << RunText(r);

@@ -46,7 +46,7 @@ TerminalRun RunOnTerminal(const std::map<std::string, std::optional<std::string>
                           const std::vector<std::string>& args, const std::string& answer_after = "",
                           const std::string& answer = "") {
   // The child's environment and arguments, made before the fork.
-  std::vector<std::string> command{OX_CLI_PATH};
+  std::vector<std::string> command{e2e::CliProgram()};
   command.insert(command.end(), args.begin(), args.end());
   const testsupport::Launch launch(command, env);
 

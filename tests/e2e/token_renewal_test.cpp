@@ -320,7 +320,7 @@ TEST_F(TokenRenewal, EndingSignalsAtAnyMomentNeverLoseTheSession) {
     emu_->ExpireTokens();
     emu_->QueueFault({{"path", "/identity/token"}, {"kind", "delay"}, {"delay_ms", 100}});
     testsupport::ProcessOptions options = Options();
-    testsupport::BackgroundProcess run({OX_CLI_PATH, "locations"}, options);
+    testsupport::BackgroundProcess run({e2e::CliProgram(), "locations"}, options);
     ASSERT_TRUE(run.started());
     std::this_thread::sleep_for(milliseconds(moment));
     int by_signal = 0;

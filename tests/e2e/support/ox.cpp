@@ -23,9 +23,16 @@ const char* WindowsCliPath() {
 
 bool WindowsCli() { return WindowsCliPath() != nullptr; }
 
+std::string CliProgram() {
+  const char* cli = std::getenv("OX_E2E_CLI");
+  return cli != nullptr && *cli != '\0' ? cli : OX_CLI_PATH;
+}
+
+bool EmulatedCli() { return CliProgram() != OX_CLI_PATH; }
+
 std::vector<std::string> CliCommand() {
   if (const char* exe = WindowsCliPath()) return {std::string(OX_SOURCE_DIR) + "/cmake/toolchains/wine-run", exe};
-  return {OX_CLI_PATH};
+  return {CliProgram()};
 }
 
 std::string CliPath(const std::filesystem::path& path) {

@@ -24,6 +24,12 @@ class Emulator;
 // run under Wine through cmake/toolchains/wine-run.
 std::vector<std::string> CliCommand();
 bool WindowsCli();
+// The Linux program under test: this build's ox-cli, or another build's
+// when OX_E2E_CLI names one, such as a cross-build's ox-cli-emulated, which
+// runs it under qemu-user (EmulatedCli(): its times and memory include the
+// emulator's).
+std::string CliProgram();
+bool EmulatedCli();
 // A path as the program under test names it: unchanged for ox-cli, the
 // Wine drive form (Z:\tmp\...) for ox-cli.exe.
 std::string CliPath(const std::filesystem::path& path);

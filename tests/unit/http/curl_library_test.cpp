@@ -38,7 +38,7 @@ TEST(CurlLibrary, SystemLibraryLoadsOnce) {
 }
 
 TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
-  const auto ldd = testsupport::RunProcess({"/usr/bin/ldd", OX_CLI_PATH});
+  const auto ldd = testsupport::RunProcess({OX_LDD_PATH, OX_CLI_FILE});
   ASSERT_EQ(ldd.exit_status, 0) << ldd.err;
   EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find("libcurl"), std::string::npos) << ldd.out;
@@ -46,6 +46,7 @@ TEST(CurlLibrary, OxCliNeitherLinksNorLoadsLibcurlAtStart) {
   // Every library loaded at start costs start-up time; the release build
   // needs the C library alone (libstdc++, libgcc and libm are linked in).
   for (const char* lib : {"libstdc++", "libgcc_s", "libm.so", "libz", "libre2"}) {
+    if (OX_LIBM_AT_START && std::string(lib) == "libm.so") continue;
     EXPECT_EQ(ldd.out.find(lib), std::string::npos) << lib << " in\n" << ldd.out;
   }
 #endif

@@ -162,10 +162,7 @@ TEST(CompiledCatalogue, CompiledAssetsHoldTheShippedFiles) {
 }
 
 // The build's compiler, beside ox-cli in the build directory.
-std::string CompilerPath() {
-  const std::string cli = OX_CLI_PATH;
-  return cli.substr(0, cli.find_last_of('/') + 1) + "ox_catalogue_compiler";
-}
+std::string CompilerPath() { return OX_CATALOGUE_COMPILER_PATH; }
 
 TEST(CatalogueCompiler, WritesTheCompiledEntriesAndRefusesWhatDoesNotRead) {
   const auto dir =

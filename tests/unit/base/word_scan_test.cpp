@@ -1,0 +1,85 @@
+#include "base/word_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Eight bytes each. Several put a flagged byte right before (in memory) a
+// byte that a borrow out of it turns into a spurious flag, so that a word
+// scanned in the wrong byte order finds the wrong byte.
+const std::vector<std::string>& Words() {
+  static const std::vector<std::string> words = {
+      std::string("abcdefgh"),
+      std::string("abcdefg\x1b", 8),
+      std::string("\x1b" "abcdefg", 8),
+      std::string("ab\0 \x20xyz", 8),
+      std::string("abc\x7f" "defg", 8),
+      std::string("abcd\xc3\xa9" "fg", 8),
+      std::string("\x00\x20\x20\x20\x20\x20\x20\x20", 8),
+      std::string("\x20\x20\x20\x20\x20\x20\x00\x20", 8),
+      std::string("\x20\x20\x20\x20\x20\x20\x20\x1f", 8),
+      std::string("\x01\x01\x01\x01\x01\x01\x01\x01", 8),
+      std::string("\x21\x7e\x21\x7e\x80\x7f\x00\x1f", 8),
+      std::string("\"abc\\def", 8),
+      std::string("abc\\d\"ef", 8),
+  };
+  return words;
+}
+
+bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// The word that a machine of byte order `order` loads from the bytes of w.
+uint64_t LoadedOn(std::endian order, const std::string& w) {
+  uint64_t x = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const uint64_t byte = static_cast<unsigned char>(w[i]);
+    x |= byte << (order == std::endian::little ? 8 * i : 8 * (7 - i));
+  }
+  return x;
+}
+
+template <class Test>
+size_t FirstIndex(const std::string& w, Test test) {
+  for (size_t i = 0; i < 8; ++i) {
+    if (test(static_cast<unsigned char>(w[i]))) return i;
+  }
+  return 8;
+}
+
+size_t ScanFirst(uint64_t flags) { return flags == 0 ? 8 : base::word::FirstFlagged(flags); }
+
+template <std::endian order>
+void ExpectScansMatchBytes() {
+  using namespace base::word;
+  for (const std::string& w : Words()) {
+    SCOPED_TRACE(testing::PrintToString(w));
+    const uint64_t x = InScanOrder<order>(LoadedOn(order, w));
+    EXPECT_EQ(ScanFirst(NotPrintableAscii(x)), FirstIndex(w, [](unsigned char c) { return !Printable(c); }));
+    EXPECT_EQ(ScanFirst(NonAscii(x)), FirstIndex(w, [](unsigned char c) { return c >= 0x80; }));
+    EXPECT_EQ(ScanFirst(Below(x, 0x20)), FirstIndex(w, [](unsigned char c) { return c < 0x20; }));
+    EXPECT_EQ(ScanFirst(Equal(x, '"') | Equal(x, '\\')),
+              FirstIndex(w, [](unsigned char c) { return c == '"' || c == '\\'; }));
+  }
+}
+
+// Both byte orders on whatever machine runs the test: the word a big-endian
+// machine loads, turned into scan order, finds the same first byte as a
+// little-endian one.
+TEST(WordScan, FirstFlaggedByteIsTheFirstInMemoryInEitherByteOrder) {
+  ExpectScansMatchBytes<std::endian::little>();
+  ExpectScansMatchBytes<std::endian::big>();
+}
+
+// This machine's own load gives the first byte lowest.
+TEST(WordScan, LoadPutsTheFirstByteLowest) {
+  for (const std::string& w : Words()) {
+    EXPECT_EQ(base::word::Load(w.data()), LoadedOn(std::endian::little, w)) << testing::PrintToString(w);
+  }
+}
+
+}  // namespace
