@@ -26,12 +26,12 @@ class BuildParity : public e2e::ServiceTest {
   // test, with the same environment: their outputs and statuses are equal.
   void ExpectSameRun(const std::vector<std::string>& args,
                      const std::map<std::string, std::optional<std::string>>& extra_env = {}) {
-    e2e::ProcessOptions options;
+    testsupport::ProcessOptions options;
     options.env = home_.env();
     for (const auto& [k, v] : extra_env) options.env[k] = v;
     std::vector<std::string> native{OX_CLI_PATH};
     native.insert(native.end(), args.begin(), args.end());
-    const auto want = e2e::RunProcess(native, options);
+    const auto want = testsupport::RunProcess(native, options);
     const auto got = home_.Run(args, "", extra_env);
     EXPECT_EQ(got.exit_status, want.exit_status) << got.err;
     EXPECT_EQ(got.out, want.out);
