@@ -77,8 +77,12 @@ class Plugin {
   virtual int Run(PluginContext& context, const std::vector<std::string>& args) = 0;
 };
 
-// The process entry: answers the metadata request or runs the command line.
-// Returns the process exit status.
+class HostStore;
+
+// The process entry: answers the metadata request or runs the command line
+// (over host's store, when given, else over one opened here). Returns the
+// process exit status.
 int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args);
+int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args, HostStore& host);
 
 }  // namespace sdk::plugin
