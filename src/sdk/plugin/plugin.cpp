@@ -154,7 +154,7 @@ int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args, HostStor
   }
   // The command run: the context for the plug-in's name, the SDK's texts in
   // the context's locale, then the plug-in runs the command line.
-  const std::string name = plugin.GetMetadata().Name;
+  const std::string name = plugin.Name();
   std::shared_ptr<PluginContext> context = InitPluginContext(name, host);
   i18n::BindT(i18n::Tfunc({context->Locale()}));
   return plugin.Run(*context, args);

@@ -73,6 +73,9 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual PluginMetadata GetMetadata() = 0;
+  // GetMetadata().Name; a plug-in that knows it without building the whole
+  // metadata says so here (a command run needs nothing else of it).
+  virtual std::string Name() { return GetMetadata().Name; }
   // Runs one command line; returns the process exit status.
   virtual int Run(PluginContext& context, const std::vector<std::string>& args) = 0;
 };
