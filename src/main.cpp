@@ -6,9 +6,7 @@
 #include "base/process_start.h"
 #include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
-#include "plugin/metadata/catalogue.h"
 #include "plugin/ostrel_cli_plugin.h"
-#include "sdk/configuration/core_config/repository.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/plugin/plugin_context.h"
@@ -19,19 +17,19 @@ int main(int argc, char** argv) {
   base::PrepareProcess();
   // Translation first: the SDK's T in en_US, the plug-in's T in the start-up
   // locale (the host's "Locale", else the system's, else en_US); the
-  // catalogue is then built with the plug-in's T. The host store opened here
-  // serves only this one read and ignores every error: an unreadable file
-  // just means no configured locale.
+  // catalogue is built with the plug-in's T at its first use (the metadata,
+  // the help, a command), which the run never binds anew. The host store
+  // opened here
+  // is the run's one: the plug-in context takes it over with what it has
+  // read, and any failure met here (an unreadable file just means no
+  // configured locale) is handled there, as if met by the context.
   sdk::i18n::Init();
-  {
-    auto host_config = sdk::core_config::NewCoreConfig([](const base::ErrorPtr&) {});
-    plugin::i18n::BindT(plugin::i18n::Init(*host_config, plugin::i18n::detection::SystemLocaleDetector()));
-  }
-  plugin::metadata::InitCatalogue();
+  sdk::plugin::HostStore host;
+  plugin::i18n::BindT(plugin::i18n::Init(host.Store(), plugin::i18n::detection::SystemLocaleDetector()));
   plugin::OstrelCliPlugin p;
   const std::vector<std::string> args = base::CommandLineArguments(argc, argv);
   try {
-    return sdk::plugin::StartWithArgs(p, args);
+    return sdk::plugin::StartWithArgs(p, args, host);
   } catch (const sdk::plugin::FatalConfigError& e) {
     // A configuration failure outside a command action (inside one the
     // action guard handles it).

@@ -8,7 +8,7 @@ namespace plugin {
 
 sdk::plugin::PluginMetadata OstrelCliPlugin::GetMetadata() {
   sdk::plugin::PluginMetadata m;
-  m.Name = "ox-cli";
+  m.Name = kName;
   m.Aliases = metadata::PluginAliases();
   m.Version = {0, 3, 0};
   m.MinCliVersion = {0, 13, 1};

@@ -12,7 +12,10 @@ namespace plugin {
 
 class OstrelCliPlugin : public sdk::plugin::Plugin {
  public:
+  static constexpr const char* kName = "ox-cli";
+
   sdk::plugin::PluginMetadata GetMetadata() override;
+  std::string Name() override { return kName; }
   int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
 
  private:

@@ -8,15 +8,18 @@
 // for the form of a number); the typed conversions of
 // the plug-in store never crash; a token built around the claims gives the
 // claims back; the preserved-key map of token saves writes its own file back
-// byte for byte (numbers keep their text).
+// byte for byte (numbers keep their text); a host file reads to the same
+// record and the same error in place as through the parser's tree.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "base/base64.h"
 #include "base/json_reader.h"
+#include "base/json_writer.h"
 #include "fuzz_util.h"
 #include "sdk/configuration/core_config/cf_config_data.h"
+#include "sdk/configuration/core_config/field_table.h"
 #include "sdk/configuration/core_config/raw_map.h"
 #include "sdk/configuration/core_config/token_info.h"
 #include "sdk/configuration/core_config/zorv_config_data.h"
@@ -40,6 +43,23 @@ void FileRoundTrip(std::string_view bytes) {
   auto a = base::json::Parse(*once);
   auto b = base::json::Parse(*twice);
   fuzz::Check(a.ok() && b.ok() && *a == *b, "read, write, read, write gives the same document");
+}
+
+// The record and error of the file read both ways.
+template <class D>
+void ReadsAlikeBothWays(std::string_view bytes, const std::string& name) {
+  namespace cc = sdk::core_config;
+  D tree;
+  D in_place;
+  const base::ErrorPtr a = cc::DecodeRecord(bytes, name, [&tree](cc::FieldDecoder& d) { cc::ReadFields(d, tree); });
+  const base::ErrorPtr b = cc::DecodeFields(bytes, name, in_place);
+  fuzz::Check((a == nullptr) == (b == nullptr) && (a == nullptr || a->Message() == b->Message()),
+              "the same verdict and error text both ways");
+  base::json::Writer wa;
+  cc::WriteFields(wa, tree);
+  base::json::Writer wb;
+  cc::WriteFields(wb, in_place);
+  fuzz::Check(wa.Take() == wb.Take(), "the same record both ways");
 }
 
 // What a token save writes: every key of the file as it was read.
@@ -90,10 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (which % 4) {
     case 0:
       FileRoundTrip<sdk::core_config::ZORVConfigData>(rest);
+      ReadsAlikeBothWays<sdk::core_config::ZORVConfigData>(rest, "ZORVConfigData");
       PreservedMapRoundTrip(rest);
       break;
     case 1:
       FileRoundTrip<sdk::core_config::CFConfigData>(rest);
+      ReadsAlikeBothWays<sdk::core_config::CFConfigData>(rest, "CFConfigData");
       PreservedMapRoundTrip(rest);
       break;
     case 2: PluginStore(rest); break;

@@ -99,7 +99,8 @@ struct CatalogueCommand {
 };
 
 // Builds (or rebuilds) the catalogue with the plug-in's current translation
-// function. Called once at start-up, right after the plug-in's T is bound.
+// function. Without it, the catalogue is built at its first use, with the T
+// bound then.
 void InitCatalogue();
 
 const Flags& GetFlags();

@@ -39,6 +39,8 @@ base::Result<std::string> ReadSettledFile(const std::string& path,
   for (size_t reread = 0;; ++reread) {
     auto bytes = ReadFile(path);
     if (!bytes || reread >= pauses.size()) return bytes;
+    // Checked without building it; only what the check leaves open is parsed.
+    if (base::json::Validate(*bytes)) return bytes;
     auto doc = base::json::Parse(*bytes);
     if (doc || !DoesNotParse(doc.error())) return bytes;
     std::this_thread::sleep_for(pauses[reread]);

@@ -135,6 +135,11 @@ std::string EncodeMetadata(const PluginMetadata& m) {
 }
 
 int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args) {
+  HostStore host;
+  return StartWithArgs(plugin, args, host);
+}
+
+int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args, HostStore& host) {
   if (args.size() == 1 && args[0] == "SendMetadata") {
     PluginMetadata m = plugin.GetMetadata();
     m.SDKVersion = {ceruvex::Version.Major, ceruvex::Version.Minor, ceruvex::Version.Build};
@@ -149,8 +154,8 @@ int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args) {
   }
   // The command run: the context for the plug-in's name, the SDK's texts in
   // the context's locale, then the plug-in runs the command line.
-  const std::string name = plugin.GetMetadata().Name;
-  std::shared_ptr<PluginContext> context = InitPluginContext(name);
+  const std::string name = plugin.Name();
+  std::shared_ptr<PluginContext> context = InitPluginContext(name, host);
   i18n::BindT(i18n::Tfunc({context->Locale()}));
   return plugin.Run(*context, args);
 }

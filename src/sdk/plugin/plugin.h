@@ -73,12 +73,19 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual PluginMetadata GetMetadata() = 0;
+  // GetMetadata().Name; a plug-in that knows it without building the whole
+  // metadata says so here (a command run needs nothing else of it).
+  virtual std::string Name() { return GetMetadata().Name; }
   // Runs one command line; returns the process exit status.
   virtual int Run(PluginContext& context, const std::vector<std::string>& args) = 0;
 };
 
-// The process entry: answers the metadata request or runs the command line.
-// Returns the process exit status.
+class HostStore;
+
+// The process entry: answers the metadata request or runs the command line
+// (over host's store, when given, else over one opened here). Returns the
+// process exit status.
 int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args);
+int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args, HostStore& host);
 
 }  // namespace sdk::plugin

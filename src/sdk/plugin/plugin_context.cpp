@@ -157,9 +157,42 @@ void FatalConfigHandler(const base::ErrorPtr& err) {
   throw FatalConfigError(err, "configuration error: " + base::MessageOf(err));
 }
 
+void HostStore::Relay::Report(const base::ErrorPtr& err) {
+  core_config::ErrorHandler to;
+  {
+    std::lock_guard lock(mu);
+    if (!target) {
+      kept.push_back(err);
+      return;
+    }
+    to = target;
+  }
+  to(err);
+}
+
+HostStore::HostStore() : relay_(std::make_shared<Relay>()) {
+  store_ = core_config::NewCoreConfig([relay = relay_](const base::ErrorPtr& err) { relay->Report(err); });
+}
+
+std::shared_ptr<core_config::ReadWriter> HostStore::Take(core_config::ErrorHandler handler) {
+  std::vector<base::ErrorPtr> kept;
+  {
+    std::lock_guard lock(relay_->mu);
+    relay_->target = handler;
+    kept.swap(relay_->kept);
+  }
+  for (const auto& err : kept) handler(err);
+  return store_;
+}
+
 std::shared_ptr<PluginContext> InitPluginContext(const std::string& plugin_name) {
+  HostStore host;
+  return InitPluginContext(plugin_name, host);
+}
+
+std::shared_ptr<PluginContext> InitPluginContext(const std::string& plugin_name, HostStore& host) {
   auto gate = std::make_shared<ConfigErrorGate>();
-  auto store = core_config::NewCoreConfig([gate](const base::ErrorPtr& err) { gate->Report(err); });
+  auto store = host.Take([gate](const base::ErrorPtr& err) { gate->Report(err); });
   return std::make_shared<pluginContext>(config_helpers::PluginDir(plugin_name), std::move(store),
                                          DefaultIAMTokenRefresher(), DefaultUAATokenRefresher(), std::move(gate));
 }

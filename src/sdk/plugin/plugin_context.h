@@ -1,13 +1,16 @@
 // The plug-in's view of the host: login state, tokens, account, region,
 // endpoints, locale, trace and colour settings, the host's command name and
 // namespace, and the plug-in's own store. Built once per process by
-// InitPluginContext; each configuration file is read at its first use.
+// InitPluginContext; each configuration file is read at its first use, and
+// once per run when start-up and the context share one HostStore.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "sdk/configuration/core_config/interfaces.h"
@@ -117,10 +120,37 @@ class PluginContext {
   virtual void RequireConfiguration(bool folder_may_be_missing = false) { (void)folder_may_be_missing; }
 };
 
-// The context for the named plug-in over the host's configuration files.
-// The store's failures are held until RequireConfiguration and raise
-// FatalConfigError (through FatalConfigHandler) from then on.
+// The host store of one run, opened at start-up over the host's files
+// (ConfigFilePath, CFConfigFilePath, resolved now) so that what start-up
+// reads (the locale) and what the context reads come from one read of each
+// file. Failures the store meets before a context takes it are kept and
+// handed to the context's handling when it does, in the order they came.
+class HostStore {
+ public:
+  HostStore();
+  core_config::ReadWriter& Store() { return *store_; }
+
+  // The store, its failures from now on (and those kept so far) going to
+  // handler.
+  std::shared_ptr<core_config::ReadWriter> Take(core_config::ErrorHandler handler);
+
+ private:
+  struct Relay {
+    std::mutex mu;
+    std::vector<base::ErrorPtr> kept;
+    core_config::ErrorHandler target;
+    void Report(const base::ErrorPtr& err);
+  };
+  std::shared_ptr<Relay> relay_;
+  std::shared_ptr<core_config::ReadWriter> store_;
+};
+
+// The context for the named plug-in over the host's configuration files
+// (those of host, when given). The store's failures are held until
+// RequireConfiguration and raise FatalConfigError (through
+// FatalConfigHandler) from then on.
 std::shared_ptr<PluginContext> InitPluginContext(const std::string& plugin_name);
+std::shared_ptr<PluginContext> InitPluginContext(const std::string& plugin_name, HostStore& host);
 
 // The context over a given store, with the plug-in's own store in
 // plugin_path/config.json. Nothing is read from disk here.

@@ -169,3 +169,38 @@ TEST_F(PluginContextTest, ConfigurationFailureIsHeldUntilACommandNeedsItThenFata
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up and the context share one read of the host's files: what the
+// context sees is what start-up read, and a failure start-up met reaches the
+// context's handling as if the context had met it.
+TEST_F(PluginContextTest, HostStoreIsReadOncePerRun) {
+  WriteHost(R"({"Locale":"fr_FR","APIEndpoint":"https://one.example","SDKVersion":"0.3.0"})");
+  sdk::plugin::HostStore host;
+  EXPECT_EQ(host.Store().Locale(), "fr_FR");
+  // Rewritten after start-up's read: the run keeps what it read.
+  WriteHost(R"({"Locale":"de_DE","APIEndpoint":"https://two.example","SDKVersion":"0.3.0"})");
+  auto ctx = sdk::plugin::InitPluginContext("ox-cli", host);
+  EXPECT_EQ(ctx->Locale(), "fr_FR");
+  EXPECT_EQ(ctx->APIEndpoint(), "https://one.example");
+  // A context of its own reads the file afresh.
+  EXPECT_EQ(sdk::plugin::InitPluginContext("ox-cli")->Locale(), "de_DE");
+}
+
+TEST_F(PluginContextTest, StartUpFailureReachesTheContext) {
+  // A directory where the host file should be: refused, never replaced.
+  std::filesystem::create_directories(dir_ / "config.json");
+  sdk::plugin::HostStore host;
+  EXPECT_EQ(host.Store().Locale(), "");
+  auto ctx = sdk::plugin::InitPluginContext("ox-cli", host);
+  try {
+    ctx->RequireConfiguration();
+    ADD_FAILURE() << "the failure start-up met was lost";
+  } catch (const sdk::plugin::FatalConfigError& e) {
+    EXPECT_NE(std::string(e.what()).find("config.json"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.json"));
+}
+
+}  // namespace

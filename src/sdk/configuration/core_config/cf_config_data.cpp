@@ -12,7 +12,7 @@ base::Result<std::string> CFConfigData::Marshal() {
 }
 
 base::ErrorPtr CFConfigData::Unmarshal(std::string_view bytes) {
-  auto err = DecodeRecord(bytes, "CFConfigData", [this](FieldDecoder& d) { ReadFields(d, *this); });
+  auto err = DecodeFields(bytes, "CFConfigData", *this);
   if (err) return err;
   if (ConfigVersion == kCFConfigVersion) {
     raw.UnmarshalLater(bytes);

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "base/json_writer.h"
+#include "base/json_reader.h"
 #include "sdk/configuration/core_config/field_decoder.h"
+#include "sdk/configuration/core_config/in_place_decoder.h"
 
 namespace sdk::core_config {
 
@@ -92,8 +94,8 @@ constexpr Field<R, std::string> KeyOmittedWhenEmpty(std::string_view key, std::s
 
 template <class R>
 void WriteFields(base::json::Writer& w, const R& record);
-template <class R>
-void ReadFields(FieldDecoder& d, R& record);
+template <class D, class R>
+void ReadFields(D& d, R& record);
 
 template <class R, class M>
 void WriteField(base::json::Writer& w, const Field<R, M>& f, const R& record) {
@@ -124,8 +126,8 @@ void WriteField(base::json::Writer& w, const Field<R, M>& f, const R& record) {
   }
 }
 
-template <class R, class M>
-void ReadField(FieldDecoder& d, const Field<R, M>& f, R& record) {
+template <class D, class R, class M>
+void ReadField(D& d, const Field<R, M>& f, R& record) {
   M& value = record.*f.member;
   if constexpr (Field<R, M>::kind == FieldKind::kString) {
     d.String(f.key, value);
@@ -138,11 +140,11 @@ void ReadField(FieldDecoder& d, const Field<R, M>& f, R& record) {
   } else if constexpr (Field<R, M>::kind == FieldKind::kDuration) {
     d.Duration(f.key, value);
   } else if constexpr (Field<R, M>::kind == FieldKind::kRecord) {
-    d.Object(f.key, [&value](FieldDecoder& nested) { ReadFields(nested, value); });
+    d.Object(f.key, [&value](D& nested) { ReadFields(nested, value); });
   } else {
     using Element = typename IsRecordList<M>::Element;
-    d.List<Element>(f.key, value,
-                    [](FieldDecoder& nested, Element& element) { ReadFields(nested, element); });
+    d.template List<Element>(f.key, value,
+                    [](D& nested, Element& element) { ReadFields(nested, element); });
   }
 }
 
@@ -154,10 +156,31 @@ void WriteFields(base::json::Writer& w, const R& record) {
   w.EndObject();
 }
 
-// Reads the object d stands on into record, field by field in table order.
-template <class R>
-void ReadFields(FieldDecoder& d, R& record) {
+// Reads the object d (a FieldDecoder or an InPlaceDecoder) stands on into
+// record, field by field in table order.
+template <class D, class R>
+void ReadFields(D& d, R& record) {
   std::apply([&](const auto&... f) { (ReadField(d, f, record), ...); }, FieldTable<R>::fields);
+}
+
+// Reads a whole file into record through its table: JSON null reads as
+// nothing, any other value but an object fails. A document that
+// base::json::Validate accepts (the common case) is read in place; any
+// other goes through the parser, which gives the verdict and its text.
+// Either way the record and the error are the same.
+template <class R>
+base::ErrorPtr DecodeFields(std::string_view bytes, const std::string& name, R& record) {
+  base::json::raw::OuterSpans outer;
+  if (!base::json::Validate(bytes, outer)) {
+    return DecodeRecord(bytes, name, [&record](FieldDecoder& d) { ReadFields(d, record); });
+  }
+  const size_t pos = base::json::raw::SkipSpace(bytes, 0);
+  const char c = bytes[pos];
+  if (c == 'n') return nullptr;
+  if (c != '{') return base::MakeError("json: cannot unmarshal " + std::string(RawTypeName(c)) + " into " + name);
+  InPlaceDecoder d(bytes, pos, &outer, name);
+  ReadFields(d, record);
+  return d.Error();
 }
 
 }  // namespace sdk::core_config

@@ -11,7 +11,7 @@ base::Result<std::string> ZORVConfigData::Marshal() {
 }
 
 base::ErrorPtr ZORVConfigData::Unmarshal(std::string_view bytes) {
-  auto err = DecodeRecord(bytes, "ZORVConfigData", [this](FieldDecoder& d) { ReadFields(d, *this); });
+  auto err = DecodeFields(bytes, "ZORVConfigData", *this);
   if (err) return err;
   raw.UnmarshalLater(bytes);
   return nullptr;
