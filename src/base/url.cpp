@@ -1,6 +1,7 @@
 #include "base/url.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace base::url {
 namespace {
@@ -69,11 +70,15 @@ std::string URL::Hostname() const {
   return colon == std::string::npos ? host : host.substr(0, colon);
 }
 
-Result<URL> Parse(std::string_view raw) {
+namespace {
+
+// The parts of `raw` as written: everything but the path goes into `u`; the
+// path comes back undecoded in `raw_path`, and `query_given` tells whether a
+// "?" was there (with or without a query after it).
+ErrorPtr SplitParts(std::string_view raw, URL& u, std::string_view& raw_path, bool& query_given) {
   for (unsigned char c : raw) {
     if (c < 0x20 || c == 0x7f) return MakeError("parse \"" + std::string(raw) + "\": invalid control character in URL");
   }
-  URL u;
   std::string_view rest = raw;
   if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
     u.fragment = std::string(rest.substr(hash + 1));
@@ -94,9 +99,11 @@ Result<URL> Parse(std::string_view raw) {
       return MakeError("parse \"" + std::string(raw) + "\": missing protocol scheme");
     }
   }
+  query_given = false;
   if (const auto q = rest.find('?'); q != std::string_view::npos) {
     u.raw_query = std::string(rest.substr(q + 1));
     rest = rest.substr(0, q);
+    query_given = true;
   }
   if (rest.substr(0, 2) == "//") {
     rest = rest.substr(2);
@@ -106,10 +113,55 @@ Result<URL> Parse(std::string_view raw) {
     u.host = std::string(authority);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
-  auto path = Unescape(rest, false);
+  raw_path = rest;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<URL> Parse(std::string_view raw) {
+  URL u;
+  std::string_view raw_path;
+  bool query_given = false;
+  if (ErrorPtr err = SplitParts(raw, u, raw_path, query_given)) return err;
+  auto path = Unescape(raw_path, false);
   if (!path.ok()) return path.error();
   u.path = std::move(path.value());
   return u;
+}
+
+Result<RequestTarget> SplitRequestURL(std::string_view raw) {
+  URL u;
+  std::string_view raw_path;
+  bool query_given = false;
+  if (ErrorPtr err = SplitParts(raw, u, raw_path, query_given)) return err;
+  const auto malformed = [&] { return MakeError("malformed URL \"" + std::string(raw) + "\""); };
+  RequestTarget t;
+  t.scheme = u.scheme;
+  std::string_view authority = u.host;
+  std::string_view port;
+  if (!authority.empty() && authority.front() == '[') {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return malformed();
+    t.host = std::string(authority.substr(1, close - 1));
+    if (close + 1 < authority.size() && authority[close + 1] == ':') port = authority.substr(close + 2);
+  } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+    t.host = std::string(authority.substr(0, colon));
+    port = authority.substr(colon + 1);
+  } else {
+    t.host = std::string(authority);
+  }
+  if (t.host.empty()) return malformed();
+  t.port = t.scheme == "https" ? 443 : 80;
+  if (!port.empty()) {
+    const auto r = std::from_chars(port.data(), port.data() + port.size(), t.port);
+    if (r.ec != std::errc() || r.ptr != port.data() + port.size() || t.port <= 0 || t.port > 65535) {
+      return malformed();
+    }
+  }
+  t.path_and_query = raw_path.empty() ? "/" : std::string(raw_path);
+  if (query_given) t.path_and_query += "?" + u.raw_query;
+  return t;
 }
 
 Values ParseQuery(std::string_view query) {

@@ -31,6 +31,21 @@ struct URL {
 // percent escape in the path or a malformed scheme.
 Result<URL> Parse(std::string_view raw);
 
+// What a request to an absolute http or https URL needs of it, as written
+// (nothing decoded): the host without brackets, the port (the scheme's when
+// none is given) and the path and query for the request line ("/" when the
+// path is empty; the fragment left out).
+struct RequestTarget {
+  std::string scheme;
+  std::string host;
+  int port = 0;
+  std::string path_and_query;
+};
+
+// Fails where Parse does, and on an empty host, an unclosed "[" or a port
+// outside 1..65535.
+Result<RequestTarget> SplitRequestURL(std::string_view raw);
+
 // Ordered multimap of query parameters: key -> values in order.
 using Values = std::map<std::string, std::vector<std::string>>;
 

@@ -13,23 +13,12 @@
 #include <string>
 
 #include "base/http/errors.h"
+#include "http/error_kind.h"
 
 namespace base::http {
 namespace {
 
-std::string KindName(const ErrorPtr& err) {
-  if (!err) return "ok";
-  if (Is<UnknownAuthorityError>(err)) return "unknown authority";
-  if (Is<HostnameMismatchError>(err)) return "host name mismatch";
-  if (Is<CertificateError>(err)) return "other certificate failure";
-  if (Is<DialError>(err)) return "dial";
-  if (Is<TimeoutError>(err)) return "timeout";
-  if (Is<AbortedError>(err)) return "aborted";
-  if (Is<ConnectionClosedError>(err)) return "closed";
-  if (Is<ResponseTooLargeError>(err)) return "too large";
-  if (Is<TransportError>(err)) return "other";
-  return "not a transport error";
-}
+using httptest::KindOf;
 
 WinHttpFailure Base(unsigned long error) {
   WinHttpFailure f;
@@ -102,7 +91,7 @@ TEST(WinHttpFailure, Kinds) {
     f.connected = c.connected;
     f.answer_started = c.answer_started;
     const ErrorPtr err = ClassifyWinHttpFailure(f);
-    EXPECT_EQ(KindName(err), c.kind) << MessageOf(err);
+    EXPECT_EQ(KindOf(err), c.kind) << MessageOf(err);
     const auto* transport = As<TransportError>(err);
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(transport->method(), "GET");
@@ -134,13 +123,25 @@ TEST(WinHttpFailure, AClosedConnectionSaysWhetherTheRequestHadGoneOut) {
     f.connected = c.connected;
     f.request_sent = c.request_sent;
     const ErrorPtr err = ClassifyWinHttpFailure(f);
-    EXPECT_EQ(KindName(err), c.kind) << MessageOf(err);
+    EXPECT_EQ(KindOf(err), c.kind) << MessageOf(err);
     if (const auto* closed = As<ConnectionClosedError>(err)) {
       EXPECT_EQ(closed->request_sent(), c.sent);
       EXPECT_EQ(closed->detail(), "Empty reply from server");
       EXPECT_EQ(closed->method(), "POST");
     }
   }
+}
+
+// A request that went out had a connection, whether or not WinHTTP reported
+// connecting (it does not for a pooled one): running out of time then is
+// no dial failure.
+TEST(WinHttpFailure, ATimeOutAfterTheRequestWentOutOnAPooledConnectionIsATimeOut) {
+  WinHttpFailure f = Base(ERROR_WINHTTP_TIMEOUT);
+  f.connected = false;
+  f.request_sent = true;
+  const ErrorPtr err = ClassifyWinHttpFailure(f);
+  EXPECT_EQ(KindOf(err), "timeout") << MessageOf(err);
+  EXPECT_EQ(As<TransportError>(err)->detail(), "Operation timed out after 12 milliseconds with 0 bytes received");
 }
 
 TEST(WinHttpFailure, TextsInLibcurlsWords) {

@@ -8,15 +8,15 @@
 #include <cerrno>
 #include <mutex>
 
+#include "base/http/abort_switch.h"
+
 namespace base::http {
 namespace {
 
-std::atomic<bool> g_abort{false};
 std::atomic<int> g_wake_write{-1};
 std::atomic<int> g_wake_read{-1};
 
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "the abort switch must be usable from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "the abort switch must be usable from a signal handler");
 
 void OnInterrupt(int) { RequestAbort(); }
 
@@ -24,7 +24,7 @@ void OnInterrupt(int) { RequestAbort(); }
 
 void RequestAbort() {
   const int saved_errno = errno;
-  g_abort.store(true);
+  g_abort_requested.store(true);
   const int fd = g_wake_write.load();
   if (fd >= 0) {
     const char byte = 1;
@@ -32,13 +32,6 @@ void RequestAbort() {
     [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
   }
   errno = saved_errno;
-}
-
-bool AbortRequested() { return g_abort.load(); }
-
-void ClearAbort() {
-  g_abort.store(false);
-  ResetAbortWaitHandle();
 }
 
 AbortWaitable AbortWaitHandle() {
@@ -49,7 +42,7 @@ AbortWaitable AbortWaitHandle() {
     g_wake_read.store(fds[0]);
     g_wake_write.store(fds[1]);
     // An abort that came before the pipe existed must still wake the first wait.
-    if (g_abort.load()) RequestAbort();
+    if (g_abort_requested.load()) RequestAbort();
   });
   const int fd = g_wake_read.load();
   return fd >= 0 ? AbortWaitable{fd} : kNoAbortWaitable;
@@ -59,7 +52,7 @@ void ResetAbortWaitHandle() {
   const int fd = g_wake_read.load();
   if (fd < 0) return;
   char buf[64];
-  while (!g_abort.load() && ::read(fd, buf, sizeof buf) > 0) {
+  while (!g_abort_requested.load() && ::read(fd, buf, sizeof buf) > 0) {
   }
 }
 

@@ -5,10 +5,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/http/abort_switch.h"
+
 namespace base::http {
 namespace {
 
-std::atomic<bool> g_abort{false};
 // The manual-reset event the transfer loops wait on; null until made.
 std::atomic<HANDLE> g_wake{nullptr};
 // Set by the first Ctrl-C or Ctrl-Break once InstallInterruptAbort() ran.
@@ -28,15 +29,8 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 }  // namespace
 
 void RequestAbort() {
-  g_abort.store(true);
+  g_abort_requested.store(true);
   if (HANDLE wake = g_wake.load()) ::SetEvent(wake);
-}
-
-bool AbortRequested() { return g_abort.load(); }
-
-void ClearAbort() {
-  g_abort.store(false);
-  ResetAbortWaitHandle();
 }
 
 AbortWaitable AbortWaitHandle() {
@@ -46,7 +40,7 @@ AbortWaitable AbortWaitHandle() {
     if (wake == nullptr) return;
     g_wake.store(wake);
     // An abort that came before the event existed must still wake the first wait.
-    if (g_abort.load()) ::SetEvent(wake);
+    if (g_abort_requested.load()) ::SetEvent(wake);
   });
   HANDLE wake = g_wake.load();
   return wake != nullptr ? reinterpret_cast<AbortWaitable>(wake) : kNoAbortWaitable;
@@ -54,10 +48,10 @@ AbortWaitable AbortWaitHandle() {
 
 void ResetAbortWaitHandle() {
   HANDLE wake = g_wake.load();
-  if (wake == nullptr || g_abort.load()) return;
+  if (wake == nullptr || g_abort_requested.load()) return;
   ::ResetEvent(wake);
   // An abort requested between the test and the reset must stay visible.
-  if (g_abort.load()) ::SetEvent(wake);
+  if (g_abort_requested.load()) ::SetEvent(wake);
 }
 
 bool InstallInterruptAbort() {

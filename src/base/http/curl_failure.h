@@ -1,6 +1,7 @@
 // Turns a failed libcurl transfer into one of the transport's error kinds
-// (errors.h). The decision rests on libcurl's result code and OpenSSL's
-// certificate verification result, never on message texts.
+// (errors.h): libcurl's result code and OpenSSL's certificate verification
+// result become the neutral facts of failure.h, which decides. Message texts
+// are never looked at; libcurl's own is kept as the detail.
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@ struct CurlFailure {
   std::string detail;            // libcurl's error buffer, or its text for the code
   bool answer_started = false;   // some byte of the response had arrived
   bool request_sent = false;     // some byte of the request had gone out
+  bool connected = false;        // a connection (to the server or the proxy) stood
 };
 
 ErrorPtr ClassifyCurlFailure(const CurlFailure& failure);

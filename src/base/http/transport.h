@@ -103,8 +103,16 @@ class Transport final : public RoundTripper {
 
  private:
   struct Handles;
+  // Defined with Handles, by each system's transport.
+  struct HandlesDeleter {
+    void operator()(Handles* handles) const;
+  };
+  // The system's own part of RoundTrip, once the request passed the checks
+  // every transport makes (transport.cpp).
+  Result<Response> Send(const Request& request);
+
   TransportOptions options_;
-  std::unique_ptr<Handles> handles_;  // libcurl's or WinHTTP's handles, made on the first request
+  std::unique_ptr<Handles, HandlesDeleter> handles_;  // libcurl's or WinHTTP's handles, made on the first request
 };
 
 }  // namespace base::http

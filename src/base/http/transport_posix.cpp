@@ -1,12 +1,12 @@
 #include "base/http/transport.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "base/http/abort.h"
 #include "base/http/curl_failure.h"
 #include "base/http/curl_library.h"
-#include "base/http/request_check.h"
+#include "base/http/failure.h"
+#include "base/http/time_limits.h"
 #include "base/http/transfer_setup.h"
 
 namespace base::http {
@@ -39,15 +39,16 @@ long InfoLong(const CurlApi& api, CURL* easy, CURLINFO info) {
 }
 
 // Drives one transfer to its end. Returns an error when the transport itself
-// ended it (abort, handshake bound, a multi-interface failure); otherwise
-// null, with libcurl's result in `result`.
+// ended it (abort, handshake or idle bound, a multi-interface failure);
+// otherwise null, with libcurl's result in `result`.
 //
 // The transfer runs on the multi interface so that the wait also watches the
 // abort pipe: RequestAbort() wakes it at once, instead of at libcurl's next
 // progress call up to a second later.
 //
-// libcurl has no separate TLS handshake time-out: CURLOPT_CONNECTTIMEOUT
-// covers resolve, TCP connect and handshake together (30 s by default). The
+// libcurl keeps the connect and overall bounds (CURLOPT_CONNECTTIMEOUT_MS,
+// CURLOPT_TIMEOUT_MS), but has no separate TLS handshake time-out: its
+// connect time-out covers resolve, TCP connect and handshake together. The
 // handshake bound is kept here instead, from the first TLS record sent until
 // libcurl is ready to send the request (HandshakeWatch); through an HTTP
 // proxy that is the handshake with the server inside the tunnel.
@@ -61,10 +62,12 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
   const AbortWaitable wake_handle = AbortWaitHandle();
   const int wake_fd = wake_handle == kNoAbortWaitable ? -1 : static_cast<int>(wake_handle);
   curl_waitfd wake{wake_fd, CURL_WAIT_POLLIN, 0};
-  ErrorPtr stopped;
-  bool idle_clock = false;
-  Clock::time_point last_byte;
+  const LoopBounds bounds{.tls_handshake_ms = options.tls_handshake_timeout.count(),
+                          .idle_ms = options.idle_timeout.count()};
+  const Clock::time_point start = Clock::now();
+  TransferClock clock;
   curl_off_t bytes_seen = 0;
+  ErrorPtr stopped;
   for (bool done = false; !done && !stopped;) {
     int running = 0;
     if (const CURLMcode mc = api.multi_perform(multi, &running); mc != CURLM_OK) {
@@ -83,38 +86,28 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
       stopped = Fail<AbortedError>(request, "request aborted");
       break;
     }
-    // libcurl shortens the wait to its own next time-out.
-    auto wait = std::chrono::milliseconds(1000);
-    if (options.tls_handshake_timeout.count() > 0 && watch.started && !watch.ready) {
-      const auto deadline = watch.started_at + options.tls_handshake_timeout;
-      const auto now = Clock::now();
-      if (now >= deadline) {
-        stopped = Fail<TimeoutError>(request, "TLS handshake timeout");
-        break;
-      }
-      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
-    }
-    if (options.idle_timeout.count() > 0 && watch.request_sent) {
+    clock.now_ms = MillisBetween(start, Clock::now());
+    clock.handshake_from_ms = watch.started && !watch.ready ? MillisBetween(start, watch.started_at) : -1;
+    if (watch.request_sent) {
       const curl_off_t bytes = InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T) + InfoLong(api, easy, CURLINFO_HEADER_SIZE);
-      const auto now = Clock::now();
-      if (!idle_clock || bytes != bytes_seen) {
-        idle_clock = true;
+      if (clock.heard_at_ms < 0 || bytes != bytes_seen) {
         bytes_seen = bytes;
-        last_byte = now;
+        clock.heard_at_ms = clock.now_ms;
       }
-      const auto deadline = last_byte + options.idle_timeout;
-      if (now >= deadline) {
-        stopped = Fail<TimeoutError>(
-            request,
-            IdleTimeoutText(options.idle_timeout.count(),
-                            static_cast<unsigned long long>(InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T))),
-            CURLE_OPERATION_TIMEDOUT);
-        break;
-      }
-      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    }
+    // libcurl shortens the wait to its own next time-out.
+    const BoundCheck check = CheckBounds(bounds, clock, 1000);
+    if (check.ran_out != Bound::kNone) {
+      FailureFacts facts = FailureFacts::Of(request.method, request.url, Phase::kConnected);
+      facts.fault = FaultOf(check.ran_out);
+      facts.code = check.ran_out == Bound::kIdle ? CURLE_OPERATION_TIMEDOUT : 0;
+      facts.idle_ms = bounds.idle_ms;
+      facts.bytes_received = static_cast<std::size_t>(InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T));
+      stopped = ClassifyFailure(facts);
+      break;
     }
     wake.revents = 0;
-    if (api.multi_poll(multi, wake_fd >= 0 ? &wake : nullptr, wake_fd >= 0 ? 1 : 0, static_cast<int>(wait.count()),
+    if (api.multi_poll(multi, wake_fd >= 0 ? &wake : nullptr, wake_fd >= 0 ? 1 : 0, static_cast<int>(check.wait_ms),
                        nullptr) != CURLM_OK) {
       stopped = Fail<TransportError>(request, "waiting for the connection failed");
       break;
@@ -130,8 +123,7 @@ ErrorPtr Run(const CurlApi& api, CURLM* multi, CURL* easy, const Request& reques
 ErrorPtr FailureOf(const CurlApi& api, CURL* easy, const Request& request, const TransportOptions& options,
                    const TransferState& state, const Response& response, CURLcode result) {
   if (state.collector.too_large()) {
-    return Fail<ResponseTooLargeError>(
-        request, "response larger than " + std::to_string(options.max_response_bytes) + " bytes", result);
+    return BodyOverLimit(request.method, request.url, options.max_response_bytes, result);
   }
   CurlFailure f;
   f.method = request.method;
@@ -140,10 +132,9 @@ ErrorPtr FailureOf(const CurlApi& api, CURL* easy, const Request& request, const
   f.verify_result = InfoLong(api, easy, CURLINFO_SSL_VERIFYRESULT);
   // libcurl records the connect time only once every handshake is done, so
   // a TLS handshake under way also shows that the connection stood.
-  const bool connected = state.watch.started || InfoOff(api, easy, CURLINFO_CONNECT_TIME_T) > 0 ||
-                         InfoOff(api, easy, CURLINFO_PRETRANSFER_TIME_T) > 0;
-  f.connect_timed_out = result == CURLE_OPERATION_TIMEDOUT && !connected &&
-                        (options.timeout.count() <= 0 || options.timeout > options.connect_timeout);
+  f.connected = state.watch.started || InfoOff(api, easy, CURLINFO_CONNECT_TIME_T) > 0 ||
+                InfoOff(api, easy, CURLINFO_PRETRANSFER_TIME_T) > 0;
+  f.connect_timed_out = result == CURLE_OPERATION_TIMEDOUT && !f.connected && ConnectBoundComesFirst(options);
   // Whatever libcurl counted of the answer, or a status line it handed over.
   f.answer_started = InfoLong(api, easy, CURLINFO_HEADER_SIZE) > 0 ||
                      InfoOff(api, easy, CURLINFO_SIZE_DOWNLOAD_T) > 0 || response.status_code != 0;
@@ -154,19 +145,13 @@ ErrorPtr FailureOf(const CurlApi& api, CURL* easy, const Request& request, const
 
 }  // namespace
 
-Transport::Transport(TransportOptions options) : options_(std::move(options)) {}
-Transport::~Transport() = default;
-Transport::Transport(Transport&&) noexcept = default;
-Transport& Transport::operator=(Transport&&) noexcept = default;
+void Transport::HandlesDeleter::operator()(Handles* handles) const { delete handles; }
 
-Result<Response> Transport::RoundTrip(const Request& request) {
-  if (ErrorPtr err = CheckRequest(request)) return err;
-  if (AbortRequested()) return Fail<AbortedError>(request, "request aborted");
-
+Result<Response> Transport::Send(const Request& request) {
   if (!handles_) {
     auto api = LoadCurl();
     if (!api.ok()) return Fail<LibraryError>(request, api.error()->Message());
-    auto h = std::make_unique<Handles>();
+    std::unique_ptr<Handles, HandlesDeleter> h(new Handles);
     h->api = *api;
     h->multi = MultiHandle(h->api, h->api->multi_init());
     h->easy = EasyHandle(h->api, h->api->easy_init());

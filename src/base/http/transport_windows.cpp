@@ -11,7 +11,7 @@
 // whatever WinHTTP is doing.
 //
 // WinHTTP knows only per-call time-outs. The bounds of TransportOptions are
-// kept by the loop instead, counted from the start of the request:
+// kept by the loop instead (time_limits.h), counted from the start of the request:
 // connect_timeout until the server (or the proxy) is connected and, for
 // https, the handshake done; tls_handshake_timeout from the connection to
 // the request going out; timeout over everything; idle_timeout from the
@@ -38,9 +38,11 @@
 //
 // Wine 8's WinHTTP, where the Windows build is tested, differs from
 // Windows': it ignores a proxy set on a request handle (hence the session
-// per proxy), talks directly to a proxy whose host name is the server's
-// (127.0.0.1 for both), and sends requests inside a CONNECT tunnel in
-// absolute form ("GET https://host/path", the first one as HTTP/1.0).
+// per proxy), pools connections across sessions (so there a write's new
+// session does not keep it off a connection a read left open), talks
+// directly to a proxy whose host name is the server's (127.0.0.1 for both),
+// and sends requests inside a CONNECT tunnel in absolute form
+// ("GET https://host/path", the first one as HTTP/1.0).
 #include "base/http/transport.h"
 
 #include <windows.h>
@@ -49,7 +51,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <charconv>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -61,9 +62,11 @@
 #include "base/http/abort.h"
 #include "base/http/certificate_probe.h"
 #include "base/http/proxy_environment.h"
-#include "base/http/request_check.h"
+#include "base/http/failure.h"
 #include "base/http/response_collector.h"
+#include "base/http/time_limits.h"
 #include "base/http/winhttp_failure.h"
+#include "base/url.h"
 #include "base/wide_windows.h"
 
 namespace base::http {
@@ -100,51 +103,7 @@ std::wstring WidenBytes(std::string_view s) {
   return out;
 }
 
-// The parts of an absolute http or https URL the request needs. The path and
-// query go out exactly as given.
-struct Target {
-  bool https = false;
-  std::string host;  // without brackets
-  int port = 0;
-  std::string path_and_query;  // from the first "/" or "?", without the fragment
-};
-
-std::optional<Target> SplitURL(std::string_view url) {
-  Target t;
-  const auto sep = url.find("://");
-  if (sep == std::string_view::npos) return std::nullopt;
-  std::string scheme(url.substr(0, sep));
-  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  t.https = scheme == "https";
-  std::string_view rest = url.substr(sep + 3);
-  rest = rest.substr(0, rest.find('#'));
-  const auto path_at = rest.find_first_of("/?");
-  std::string_view authority = rest.substr(0, path_at);
-  t.path_and_query = path_at == std::string_view::npos ? "/" : std::string(rest.substr(path_at));
-  if (!t.path_and_query.empty() && t.path_and_query.front() == '?') t.path_and_query.insert(0, "/");
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    t.host = std::string(authority.substr(1, close - 1));
-    if (close + 1 < authority.size() && authority[close + 1] == ':') port = authority.substr(close + 2);
-  } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
-    t.host = std::string(authority.substr(0, colon));
-    port = authority.substr(colon + 1);
-  } else {
-    t.host = std::string(authority);
-  }
-  t.port = t.https ? 443 : 80;
-  if (!port.empty()) {
-    const auto r = std::from_chars(port.data(), port.data() + port.size(), t.port);
-    if (r.ec != std::errc() || r.ptr != port.data() + port.size() || t.port <= 0 || t.port > 65535) {
-      return std::nullopt;
-    }
-  }
-  if (t.host.empty()) return std::nullopt;
-  return t;
-}
+using Target = url::RequestTarget;
 
 // One transfer's state, shared between the transfer loop and WinHTTP's
 // status callback. The callback may still run after the loop has closed the
@@ -286,11 +245,7 @@ class Transfer {
     heard_at_ms_ = MillisSince(call_->start);
     call_->answer_started.store(true);
     if (ErrorPtr err = CollectHeaders(collector)) return err;
-    if (request_.method != "HEAD" && DeclaresTooMuch(response)) {
-      // As libcurl with a maximum file size: refused on the declared length,
-      // before any of the body is read.
-      return Fail<ResponseTooLargeError>(request_, "Maximum file size exceeded");
-    }
+    if (ErrorPtr err = DeclaredTooLarge(request_, response, options_.max_response_bytes)) return err;
     if (request_.method != "HEAD") {
       for (;;) {
         if (!::WinHttpReadData(handle_, call_->buffer, sizeof call_->buffer, nullptr)) {
@@ -310,37 +265,15 @@ class Transfer {
     }
     if (collector.too_large()) return TooLarge();
     // A connection that closed before the declared length arrived ends the
-    // read as the end of the body would: the answer is cut short, and is
-    // refused as libcurl refuses it, never handed on as a whole one.
-    if (const auto declared = DeclaredLength(response);
-        request_.method != "HEAD" && declared && response.status_code != 204 && response.status_code != 304 &&
-        !FindHeader(response.headers, "Transfer-Encoding") && body_bytes_ < *declared) {
-      return Fail<TransportError>(request_, "transfer closed with " + std::to_string(*declared - body_bytes_) +
-                                                " bytes remaining to read");
-    }
+    // read as the end of the body would.
+    if (ErrorPtr err = CutShort(request_, response, body_bytes_)) return err;
     response.url = request_.url;
     return response;
   }
 
  private:
-  static std::optional<unsigned long long> DeclaredLength(const Response& response) {
-    const auto declared = FindHeader(response.headers, "Content-Length");
-    if (!declared) return std::nullopt;
-    unsigned long long length = 0;
-    const char* end = declared->data() + declared->size();
-    const auto parsed = std::from_chars(declared->data(), end, length);
-    if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
-    return length;
-  }
-
-  bool DeclaresTooMuch(const Response& response) const {
-    const auto length = DeclaredLength(response);
-    return length && *length > options_.max_response_bytes;
-  }
-
   ErrorPtr TooLarge() const {
-    return Fail<ResponseTooLargeError>(request_,
-                                       "response larger than " + std::to_string(options_.max_response_bytes) + " bytes");
+    return BodyOverLimit(request_.method, request_.url, options_.max_response_bytes);
   }
 
   // The status line and the fields, from the raw header WinHTTP kept (lines
@@ -378,47 +311,28 @@ class Transfer {
     }();
     for (;;) {
       if (AbortRequested()) return Fail<AbortedError>(request_, "request aborted");
-      const long long now = MillisSince(call_->start);
-      long long wait = 1000;  // without an abort event, the switch is looked at every second
-      if (abort_event != nullptr) wait = 60 * 60 * 1000;
-      // The overall bound.
-      if (options_.timeout.count() > 0) {
-        const long long left = options_.timeout.count() - now;
-        if (left <= 0) return Fail<TimeoutError>(request_, OverallTimeoutText(now, body_bytes_));
-        wait = std::min(wait, left);
+      TransferClock clock;
+      clock.now_ms = MillisSince(call_->start);
+      // Until the request can go out, the connect bound runs (libcurl counts
+      // the handshakes in) and, once connected over https, the handshake
+      // bound from the connection (to the proxy, if any: the CONNECT
+      // exchange counts as well).
+      const bool ready = call_->sending.load();
+      clock.connecting = !ready;
+      if (!ready && target_.scheme == "https" && call_->connected.load()) {
+        clock.handshake_from_ms = call_->connected_at_ms.load();
       }
       // The idle bound, once the request is out: from then, or from the last
       // step that brought part of the answer. (Wine's WinHTTP completes the
       // send only once the answer begins: the request-sent notification
       // starts the clock.)
-      const long long heard_at = heard_at_ms_ >= 0 ? heard_at_ms_ : call_->sent_at_ms.load();
-      if (heard_at >= 0 && options_.idle_timeout.count() > 0) {
-        const long long left = heard_at + options_.idle_timeout.count() - now;
-        if (left <= 0) return Fail<TimeoutError>(request_, IdleTimeoutText(options_.idle_timeout.count(), body_bytes_));
-        wait = std::min(wait, left);
-      } else if (options_.idle_timeout.count() > 0) {
-        // The notification sets no event: look again soon.
-        wait = std::min<long long>(wait, 50);
-      }
-      const bool ready = call_->sending.load();
-      // Connect time-out: until the request can go out (libcurl counts the
-      // handshakes in). Struck before a connection stood it is a dial
-      // failure, unless the overall bound is the shorter one.
-      if (!ready && options_.connect_timeout.count() > 0) {
-        const long long left = options_.connect_timeout.count() - now;
-        if (left <= 0) {
-          if (!call_->connected.load()) return Fail<DialError>(request_, ConnectTimeoutText(now));
-          return Fail<TimeoutError>(request_, OverallTimeoutText(now, body_bytes_));
-        }
-        wait = std::min(wait, left);
-      }
-      // The TLS handshake bound, from the connection (to the proxy, if any:
-      // the CONNECT exchange counts as well) until the request goes out.
-      if (!ready && target_.https && call_->connected.load() && options_.tls_handshake_timeout.count() > 0) {
-        const long long left = call_->connected_at_ms.load() + options_.tls_handshake_timeout.count() - now;
-        if (left <= 0) return Fail<TimeoutError>(request_, "TLS handshake timeout");
-        wait = std::min(wait, left);
-      }
+      clock.heard_at_ms = heard_at_ms_ >= 0 ? heard_at_ms_ : call_->sent_at_ms.load();
+      // Without an abort event, the switch is looked at every second.
+      const BoundCheck check = CheckBounds(bounds_, clock, abort_event != nullptr ? 60 * 60 * 1000 : 1000);
+      if (check.ran_out != Bound::kNone) return BoundRanOut(check.ran_out, clock.now_ms);
+      long long wait = check.wait_ms;
+      // The request-sent notification sets no event: look again soon.
+      if (clock.heard_at_ms < 0 && bounds_.idle_ms > 0) wait = std::min<long long>(wait, 50);
       HANDLE events[2] = {call_->step, abort_event};
       const DWORD count = abort_event != nullptr ? 2 : 1;
       const DWORD woke = ::WaitForMultipleObjects(count, events, FALSE, static_cast<DWORD>(std::max<long long>(wait, 1)));
@@ -437,6 +351,18 @@ class Transfer {
       if (woke == WAIT_OBJECT_0 + 1 && !AbortRequested()) ResetAbortWaitHandle();
       if (woke == WAIT_FAILED) return Fail<TransportError>(request_, "waiting for the connection failed");
     }
+  }
+
+  // A bound the loop keeps ran out; struck before a connection stood, the
+  // connect bound is a dial failure.
+  ErrorPtr BoundRanOut(Bound bound, long long now_ms) const {
+    FailureFacts facts = FailureFacts::Of(request_.method, request_.url,
+                                          call_->connected.load() ? Phase::kConnected : Phase::kNothing);
+    facts.fault = FaultOf(bound);
+    facts.elapsed_ms = now_ms;
+    facts.bytes_received = body_bytes_;
+    facts.idle_ms = bounds_.idle_ms;
+    return ClassifyFailure(facts);
   }
 
   ErrorPtr Failure(DWORD error) const {
@@ -471,6 +397,8 @@ class Transfer {
   const std::optional<ProxyChoice>& proxy_;
   HINTERNET handle_;
   std::shared_ptr<Call> call_;
+  const LoopBounds bounds_{options_.connect_timeout.count(), options_.tls_handshake_timeout.count(),
+                           options_.timeout.count(), options_.idle_timeout.count()};
   std::size_t body_bytes_ = 0;
   long long heard_at_ms_ = -1;  // since the start: the request sent, or the last part of the answer
 };
@@ -486,21 +414,16 @@ int CallTimeout(milliseconds bound) {
 
 }  // namespace
 
-Transport::Transport(TransportOptions options) : options_(std::move(options)) {}
-Transport::~Transport() = default;
-Transport::Transport(Transport&&) noexcept = default;
-Transport& Transport::operator=(Transport&&) noexcept = default;
+void Transport::HandlesDeleter::operator()(Handles* handles) const { delete handles; }
 
-Result<Response> Transport::RoundTrip(const Request& request) {
-  if (ErrorPtr err = CheckRequest(request)) return err;
-  if (AbortRequested()) return Fail<AbortedError>(request, "request aborted");
+Result<Response> Transport::Send(const Request& request) {
   if (!options_.ca_file.empty()) {
     return Fail<TransportError>(request,
                                 "a CA file cannot be used on Windows: certificates are verified against the "
                                 "Windows certificate store");
   }
-  const auto target = SplitURL(request.url);
-  if (!target) return Fail<TransportError>(request, "URL rejected: Malformed input to a URL function");
+  const auto target = url::SplitRequestURL(request.url);
+  if (!target.ok()) return Fail<TransportError>(request, "URL rejected: Malformed input to a URL function");
 
   const std::optional<ProxyChoice> proxy = ChooseProxy(request.url, ProcessEnv);
   if (proxy) {
@@ -524,7 +447,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
                   std::to_wstring(proxy->port)
             : std::wstring();
   if (!handles_ || handles_->proxy_server != proxy_server) {
-    auto h = std::make_unique<Handles>();
+    std::unique_ptr<Handles, HandlesDeleter> h(new Handles);
     h->proxy_server = proxy_server;
     // No agent name: no User-Agent field unless the caller sets one. The
     // bypass list is empty: no_proxy was applied above.
@@ -552,7 +475,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
   }
 
   const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
-                      (target->https ? WINHTTP_FLAG_SECURE : 0);
+                      (target->scheme == "https" ? WINHTTP_FLAG_SECURE : 0);
   HINTERNET handle =
       ::WinHttpOpenRequest(handles.connection.h, WidenBytes(request.method).c_str(),
                            WidenBytes(target->path_and_query).c_str(), nullptr, WINHTTP_NO_REFERER,
@@ -580,7 +503,7 @@ Result<Response> Transport::RoundTrip(const Request& request) {
     return refused();
   }
   SetDword(handle, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
-  if (!options_.verify_certificates && target->https &&
+  if (!options_.verify_certificates && target->scheme == "https" &&
       !SetDword(handle, WINHTTP_OPTION_SECURITY_FLAGS,
                 SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
                     SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE)) {

@@ -1,8 +1,8 @@
 // Turns a failed WinHTTP transfer into one of the transport's error kinds
-// (errors.h), with detail texts in libcurl's words, so that the messages
-// built on them read the same as on Linux. The decision rests on WinHTTP's
-// error code and the certificate flags of its secure-failure notification.
-// Windows only (winhttp_failure_windows.cpp).
+// (errors.h): WinHTTP's error code and the certificate flags of its
+// secure-failure notification become the neutral facts of failure.h, which
+// decides and writes the text in libcurl's words, so that the messages built
+// on them read the same as on Linux. Windows only (winhttp_failure_windows.cpp).
 #pragma once
 
 #include <cstddef>
@@ -27,11 +27,6 @@ struct WinHttpFailure {
   std::size_t bytes_received = 0;  // of the body
 };
 
-ErrorPtr ClassifyWinHttpFailure(const WinHttpFailure& failure);
-
-// libcurl's texts for the two time-outs: the connect time-out (a DialError)
-// and the overall one (a TimeoutError).
-std::string ConnectTimeoutText(long long elapsed_ms);
-std::string OverallTimeoutText(long long elapsed_ms, std::size_t bytes_received);
+[[nodiscard]] ErrorPtr ClassifyWinHttpFailure(const WinHttpFailure& failure);
 
 }  // namespace base::http

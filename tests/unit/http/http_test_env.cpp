@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "base/http/errors.h"
 
 namespace httptest {
 
@@ -50,22 +49,6 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
-}
-
-std::string KindOf(const base::ErrorPtr& err) {
-  using namespace base::http;
-  if (!err) return "ok";
-  if (base::Is<UnknownAuthorityError>(err)) return "unknown authority";
-  if (base::Is<HostnameMismatchError>(err)) return "host name mismatch";
-  if (base::Is<CertificateError>(err)) return "other certificate failure";
-  if (base::Is<DialError>(err)) return "dial";
-  if (base::Is<TimeoutError>(err)) return "timeout";
-  if (base::Is<AbortedError>(err)) return "aborted";
-  if (base::Is<ResponseTooLargeError>(err)) return "too large";
-  if (base::Is<LibraryError>(err)) return "library";
-  if (base::Is<ConnectionClosedError>(err)) return "closed";
-  if (base::Is<TransportError>(err)) return "other";
-  return "not a transport error";
 }
 
 }  // namespace httptest

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "http/error_kind.h"
 
 namespace httptest {
 
@@ -46,11 +47,6 @@ class TempDir {
  private:
   std::string path_;
 };
-
-// The most specific kind of a transport error ("ok" for none), for readable
-// expectations: "unknown authority", "host name mismatch", "other certificate
-// failure", "dial", "timeout", "aborted", "too large", "library", "closed", "other".
-std::string KindOf(const base::ErrorPtr& err);
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
