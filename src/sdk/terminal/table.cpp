@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/display_width.h"
+#include "base/word_scan.h"
 #include "sdk/terminal/color.h"
 
 namespace sdk::terminal {
@@ -16,9 +17,25 @@ constexpr size_t kFlushSize = 64 * 1024;
 constexpr size_t kFirstTextBlock = 512;
 constexpr size_t kLastTextBlock = 64 * 1024;
 
+// Text of printable ASCII only, as most cells are: no line feed, no colour
+// sequence, one column a byte. Eight bytes at a time; a flagged word holds
+// at least one other byte (its lowest flag is exact).
+bool PrintableAscii(std::string_view text) {
+  size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    if (base::word::NotPrintableAscii(base::word::Load(text.data() + i)) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b >= 0x7F) return false;
+  }
+  return true;
+}
+
 // Display width with colour sequences ignored. Only text with an escape byte
 // can hold one, so the rest is measured as it stands.
 size_t VisibleWidth(std::string_view text) {
+  if (PrintableAscii(text)) return text.size();
   if (text.find('\x1b') == std::string_view::npos) return base::StringWidth(text);
   return base::StringWidth(Decolorize(text));
 }
@@ -56,8 +73,9 @@ void PrintableTable::addCell(std::string_view text) {
 template <class Cells>
 void PrintableTable::add(const Cells& cells) {
   if (std::empty(cells)) return;
-  const bool multiLine = std::any_of(std::begin(cells), std::end(cells),
-                                     [](std::string_view c) { return c.find('\n') != std::string_view::npos; });
+  const bool multiLine = std::any_of(std::begin(cells), std::end(cells), [](std::string_view c) {
+    return !PrintableAscii(c) && c.find('\n') != std::string_view::npos;
+  });
   if (!multiLine) {
     for (std::string_view cell : cells) addCell(cell);
     rowEnds_.push_back(cells_.size());

@@ -106,6 +106,38 @@ TEST_F(TableTest, WideAndCombiningCharacters) {
                             "abc   ascii   \n");
 }
 
+// Cells longer than a word of eight bytes, with one other byte (a line feed,
+// a wide character, a colour sequence) at every place around the
+// word boundaries: each is measured as the short cells above are.
+TEST_F(TableTest, LongCellsWithTheirOtherByteAnywhere) {
+  Colour(false);
+  const std::string a(18, 'a');
+  for (size_t at : {0, 1, 7, 8, 9, 15, 16, 17}) {
+    SCOPED_TRACE(at);
+    struct Case {
+      std::string cell;
+      std::string expected;  // the table's lines after its header
+    };
+    const std::string head = a.substr(0, at);
+    const std::string tail = a.substr(at + 1);
+    const Case cases[] = {
+        // Two lines: "a" * at and the rest; the first column is 17 wide.
+        {head + "\n" + tail, "x   " + head + "   \n" + Spaces(1 + 3) + tail + "   \n" + "y" + Spaces(3) + "b   \n"},
+        // U+4E2D in place of one 'a': 19 columns.
+        {head + "\xe4\xb8\xad" + tail, "x   " + head + "\xe4\xb8\xad" + tail + "   \n" + "y   b   \n"},
+        // A colour sequence counts nothing: 17 columns.
+        {head + "\x1b[31m" + tail, "x   " + head + "\x1b[31m" + tail + "   \n" + "y   b   \n"},
+    };
+    for (const Case& c : cases) {
+      PrintableTable t(out_, {"", ""});
+      t.Add({"x", c.cell});
+      t.Add({"y", "b"});
+      t.Print();
+      EXPECT_EQ(out_.Take(), Spaces(1 + 3 + 3) + "\n" + c.expected);
+    }
+  }
+}
+
 TEST_F(TableTest, SecondPrintWritesNoHeaderAndKeepsWidths) {
   Colour(false);
   PrintableTable t(out_, {"ID", "Name"});
