@@ -63,7 +63,8 @@ TEST(ClassifyCurlFailure, AClosedConnectionSaysWhetherTheRequestHadGoneOut) {
     for (const bool sent : {false, true}) {
       SCOPED_TRACE("code " + std::to_string(code) + (sent ? ", request sent" : ", nothing sent"));
       CurlFailure f{"POST", "https://host/x", code, 0, false, "libcurl says why", false, sent};
-      const auto* closed = As<ConnectionClosedError>(ClassifyCurlFailure(f));
+      const auto err = ClassifyCurlFailure(f);  // kept: As only looks into it
+      const auto* closed = As<ConnectionClosedError>(err);
       ASSERT_NE(closed, nullptr);
       EXPECT_EQ(closed->request_sent(), sent);
     }
