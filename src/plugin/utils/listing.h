@@ -11,11 +11,12 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/json_writer.h"
+#include "models/list.h"
 #include "plugin/utils/listing_progress.h"
-
-namespace sdk::terminal {
-class UI;
-}
+#include "plugin/utils/utils.h"
+#include "sdk/terminal/table.h"
+#include "sdk/terminal/ui.h"
 
 namespace plugin::utils {
 
@@ -35,9 +36,53 @@ struct Listing {
   ListingProgress::Message progress;  // the progress line's text for a count
 };
 
+// Keeps one page's items (a service list's items member) in pages and says
+// what the loop needs of the page; next is the page's next link, if any.
+template <class Pages, class Items, class Next>
+PageSeen KeepPage(Pages& pages, Items& items, const Next& next) {
+  const size_t records = models::ItemsOf(items).size();
+  pages.Add(items);
+  return PageSeen{records, next ? next->Href : std::nullopt};
+}
+
+// After the last page: in JSON mode every record as one document (the
+// listing's result); otherwise "OK", then `none` when there is no record
+// (the result: success). Nothing when the caller is to print the records.
+template <class Pages>
+std::optional<base::ErrorPtr> ShowUnlessRecords(bool json, const Pages& pages, sdk::terminal::UI& ui,
+                                                const std::string& none);
+
+// Every record of pages as its own key/value table (print(record, table)
+// adds its rows), written in one piece.
+template <class Pages, class Print>
+void PrintRecordTables(sdk::terminal::UI& ui, Pages& pages, Print print) {
+  sdk::terminal::BufferedWriter out(ui.Writer());
+  sdk::terminal::PrintableTable table(out, {"", ""});
+  pages.ForEach([&](const auto& record) {
+    if (record) print(*record, table);
+  });
+  out.Flush();
+}
+
 // Reads every page. Null when all arrived; otherwise the failure has been
 // reported (the failure line on standard error, then FAILED and the reason
 // on standard output) and its exit error is returned.
 base::ErrorPtr ReadAllPages(sdk::terminal::UI& ui, const Listing& listing, const PageFetch& fetch);
+
+template <class Pages>
+std::optional<base::ErrorPtr> ShowUnlessRecords(bool json, const Pages& pages, sdk::terminal::UI& ui,
+                                                const std::string& none) {
+  if (json) {
+    base::json::Writer w("    ");
+    pages.Encode(w);
+    return WriteJSON(w.Take(), ui);
+  }
+  ui.Ok();
+  if (pages.empty()) {
+    ui.Say(none);
+    return base::ErrorPtr();
+  }
+  return std::nullopt;
+}
 
 }  // namespace plugin::utils

@@ -47,29 +47,15 @@ base::ErrorPtr Connection::List(base::cli::Context& c) {
     params.Version = Version;
     auto page = Client->GetOstrelGatewaysGatewayIDConnections(params);
     if (!page.ok()) return page.error();
-    auto& body = page->Payload;
-    const size_t records = models::ItemsOf(body.Connections).size();
-    connections.Add(body.Connections);
-    return utils::PageSeen{records, body.Next ? body.Next->Href : std::nullopt};
+    return utils::KeepPage(connections, page->Payload.Connections, page->Payload.Next);
   };
   if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
 
-  if (json) {
-    base::json::Writer w("    ");
-    connections.Encode(w);
-    return utils::WriteJSON(w.Take(), UI);
-  }
-  UI.Ok();
-  if (connections.empty()) {
-    UI.Say(T("No gateway connections were found."));
-    return nullptr;
-  }
-  sdk::terminal::BufferedWriter out(UI.Writer());
-  sdk::terminal::PrintableTable table(out, {"", ""});
-  connections.ForEach([&](const std::optional<models::Connection>& connection) {
-    if (connection) print(*connection, table);
+  const std::string none = T("No gateway connections were found.");
+  if (auto shown = utils::ShowUnlessRecords(json, connections, UI, none)) return *shown;
+  utils::PrintRecordTables(UI, connections, [this](const models::Connection& record, sdk::terminal::PrintableTable& table) {
+    print(record, table);
   });
-  out.Flush();
   return nullptr;
 }
 

@@ -68,29 +68,15 @@ base::ErrorPtr Gateway::List(base::cli::Context& c) {
     params.Version = Version;
     auto page = Client->GetOstrelGateways(params);
     if (!page.ok()) return page.error();
-    auto& body = page->Payload;
-    const size_t records = models::ItemsOf(body.OstrelGateways).size();
-    gateways.Add(body.OstrelGateways);
-    return utils::PageSeen{records, body.Next ? body.Next->Href : std::nullopt};
+    return utils::KeepPage(gateways, page->Payload.OstrelGateways, page->Payload.Next);
   };
   if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
 
-  if (json) {
-    base::json::Writer w("    ");
-    gateways.Encode(w);
-    return utils::WriteJSON(w.Take(), UI);
-  }
-  UI.Ok();
-  if (gateways.empty()) {
-    UI.Say(T("No gateways were found."));
-    return nullptr;
-  }
-  sdk::terminal::BufferedWriter out(UI.Writer());
-  sdk::terminal::PrintableTable table(out, {"", ""});
-  gateways.ForEach([&](const std::optional<models::Gateway>& g) {
-    if (g) print(*g, table);
+  const std::string none = T("No gateways were found.");
+  if (auto shown = utils::ShowUnlessRecords(json, gateways, UI, none)) return *shown;
+  utils::PrintRecordTables(UI, gateways, [this](const models::Gateway& record, sdk::terminal::PrintableTable& table) {
+    print(record, table);
   });
-  out.Flush();
   return nullptr;
 }
 

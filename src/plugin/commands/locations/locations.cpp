@@ -53,23 +53,12 @@ base::ErrorPtr Locations::List(base::cli::Context& c) {
     params.Version = Version;
     auto page = Client->GetLocations(params);
     if (!page.ok()) return page.error();
-    auto& body = page->Payload;
-    const size_t records = models::ItemsOf(body.Locations).size();
-    locations.Add(body.Locations);
-    return utils::PageSeen{records, body.Next ? body.Next->Href : std::nullopt};
+    return utils::KeepPage(locations, page->Payload.Locations, page->Payload.Next);
   };
   if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
 
-  if (json) {
-    base::json::Writer w("    ");
-    locations.Encode(w);
-    return utils::WriteJSON(w.Take(), UI);
-  }
-  UI.Ok();
-  if (locations.empty()) {
-    UI.Say(T("No Ostrel Service locations were found."));
-    return nullptr;
-  }
+  const std::string none = T("No Ostrel Service locations were found.");
+  if (auto shown = utils::ShowUnlessRecords(json, locations, UI, none)) return *shown;
   const Labels& l = LocationLabels();
   auto table = UI.Table({l.locationName, l.locationType, l.billingLocation});
   locations.ForEach([&](const std::optional<models::Locations>& location) {
