@@ -15,6 +15,10 @@ namespace sdk::configuration {
 // MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on disk.
 void SyncDirectory(const std::string& dir);
 
+// Writes all of data to fd from its current offset, going on after short
+// writes and interruptions; false with the error number in err. Linux only.
+bool WriteAll(int fd, std::string_view data, int& err);
+
 // The error number PathError reports (and IsPermission tests) for a system
 // error code: the code itself on Linux, the matching error number for a
 // Win32 error on Windows.

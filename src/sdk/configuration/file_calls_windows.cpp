@@ -1,9 +1,12 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "base/wide_windows.h"
 #include "sdk/configuration/file_calls.h"
+#include "sdk/configuration/file_calls_windows.h"
 #include "sdk/configuration/file_io.h"
 
 namespace sdk::configuration {
@@ -43,6 +46,23 @@ int ErrnoOfSystemError(unsigned long error) {
     default:
       return EIO;
   }
+}
+
+HANDLE CreateExclusiveFile(const std::string& stem, int hex_digits, DWORD access, SECURITY_ATTRIBUTES* security,
+                           std::string& created, DWORD& error) {
+  std::random_device random;
+  const unsigned mask = hex_digits >= 8 ? 0xFFFFFFFFu : (1u << (4 * hex_digits)) - 1;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%0*x", hex_digits, static_cast<unsigned>(random()) & mask);
+    created = stem + suffix;
+    handle = ::CreateFileW(base::WindowsPath(created).c_str(), access, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (handle == INVALID_HANDLE_VALUE) error = ::GetLastError();
+  }
+  return handle;
 }
 
 base::ErrorPtr SystemPathError(const char* op, const std::string& path, unsigned long code) {

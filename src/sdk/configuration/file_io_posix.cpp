@@ -45,20 +45,6 @@ base::ErrorPtr Fail(const char* op, const std::string& path, int err) {
   return base::Make<PathError>(op, path, err);
 }
 
-bool WriteAll(int fd, std::string_view data, int& err) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The user a file must belong to: the running one, or root, who can change
 // any file anyway.
 bool OwnedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }

@@ -16,6 +16,7 @@
 #include "base/signals_held.h"
 #include "base/wide_windows.h"
 #include "sdk/configuration/file_calls.h"
+#include "sdk/configuration/file_calls_windows.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/security_check_windows.h"
 
@@ -296,18 +297,10 @@ base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, b
   const base::SignalsHeld held;
   // A new name, created exclusively (CREATE_NEW never opens what is there,
   // a planted link included), owner-only.
-  std::random_device random;
   std::string tmp;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    tmp = dir + "/" + TemporaryPrefix(path) + suffix;
-    created = ::CreateFileW(base::WindowsPath(tmp).c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) error = ::GetLastError();
-  }
+  DWORD error = 0;
+  HANDLE created =
+      CreateExclusiveFile(dir + "/" + TemporaryPrefix(path), 8, GENERIC_WRITE, security.attributes(), tmp, error);
   Handle file(created);
   if (!file.valid()) return Fail("write", path, error);
 

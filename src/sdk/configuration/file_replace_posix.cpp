@@ -43,20 +43,6 @@ void RemoveStaleReplacements(const std::string& dir, const std::string& prefix) 
   ::closedir(listing);
 }
 
-bool WriteAllAt(int fd, std::string_view data, int& err) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 
 }  // namespace
 
@@ -111,7 +97,10 @@ base::ErrorPtr PreparedReplacement::Commit(std::string_view data) {
   if (::fchmod(fd, mode) != 0) return fail("chmod", errno);
 
   int err = 0;
-  if (!WriteAllAt(fd, data, err)) return fail("write", err);
+  // From the start: the reservation did not move the offset, but nothing
+  // here relies on that.
+  if (::lseek(fd, 0, SEEK_SET) != 0) return fail("write", errno);
+  if (!WriteAll(fd, data, err)) return fail("write", err);
   if (::ftruncate(fd, static_cast<off_t>(data.size())) != 0) return fail("write", errno);
   if (::fsync(fd) != 0) return fail("sync", errno);
   handle_ = -1;

@@ -11,6 +11,7 @@
 #include "base/path.h"
 #include "base/wide_windows.h"
 #include "sdk/configuration/file_calls.h"
+#include "sdk/configuration/file_calls_windows.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_replace.h"
 
@@ -97,19 +98,11 @@ base::Result<PreparedReplacement> PreparedReplacement::Prepare(const std::string
   RemoveStaleReplacements(dir, prefix);
 
   base::OwnerOnlySecurity security;
-  std::random_device random;
   std::string tmp;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%06x", static_cast<unsigned>(random()) & 0xFFFFFFu);
-    tmp = dir + "/" + prefix + suffix;
-    // Not shared at all: nobody else opens, writes or deletes it while held.
-    created = ::CreateFileW(base::WindowsPath(tmp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, security.attributes(),
-                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) error = ::GetLastError();
-  }
+  DWORD error = 0;
+  // Not shared at all: nobody else opens, writes or deletes it while held.
+  HANDLE created = CreateExclusiveFile(dir + "/" + prefix, 6, GENERIC_READ | GENERIC_WRITE, security.attributes(),
+                                       tmp, error);
   if (created == INVALID_HANDLE_VALUE) return Fail("write", path, error);
   PreparedReplacement prepared(path, tmp, reinterpret_cast<std::intptr_t>(created));
 
