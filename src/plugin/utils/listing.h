@@ -1,8 +1,10 @@
-// The page-by-page reading of a listing, the one loop every listing command
-// runs: it asks for each page by the start token of the previous page's
-// next link, refuses a next link back to a page already read (it would
-// never end), stops at the listing bounds (ListingLimit), keeps the progress
-// line, and reports a failure the one way the listings do.
+// The listing commands' one driver (RunListing) and the page-by-page reading
+// it runs (ReadAllPages): the announcement unless in JSON mode; each page
+// asked for by the start token of the previous page's next link; a next
+// link back to a page already read refused (it would never end); the
+// listing bounds (ListingLimit); the progress line; a failure reported the
+// one way the listings do; then the JSON document, or "OK" and the text for
+// no record, or the command's own rendering of the records.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "base/cli/app.h"
 #include "base/error.h"
-#include "base/json_writer.h"
 #include "models/list.h"
 #include "plugin/utils/listing_progress.h"
 #include "plugin/utils/utils.h"
@@ -31,9 +33,13 @@ struct PageSeen {
 // keeps its records; the page's shape, or the error that ended it.
 using PageFetch = std::function<base::Result<PageSeen>(const std::string& start)>;
 
+// What one listing command says, translated. The announcement is made only
+// when it is shown (not in JSON mode).
 struct Listing {
-  std::string failed;               // the listing's own failure line ("Failed to list gateways."), translated
-  ListingProgress::Message progress;  // the progress line's text for a count
+  std::function<std::string()> announcement;  // "Listing gateways under account … as user …..."
+  std::string failed;                         // the failure line ("Failed to list gateways.")
+  std::string none;                           // the answer to no record ("No gateways were found.")
+  ListingProgress::Message progress;          // the progress line's text for a count
 };
 
 // Keeps one page's items (a service list's items member) in pages and says
@@ -64,19 +70,48 @@ void PrintRecordTables(sdk::terminal::UI& ui, Pages& pages, Print print) {
   out.Flush();
 }
 
+// The rendering of a listing whose every record is a key/value table of its
+// own (PrintRecordTables).
+template <class Print>
+auto RecordTables(sdk::terminal::UI& ui, Print print) {
+  return [&ui, print](const auto& pages) { PrintRecordTables(ui, pages, print); };
+}
+
 // Reads every page. Null when all arrived; otherwise the failure has been
 // reported (the failure line on standard error, then FAILED and the reason
 // on standard output) and its exit error is returned.
 base::ErrorPtr ReadAllPages(sdk::terminal::UI& ui, const Listing& listing, const PageFetch& fetch);
 
+// A listing command from its announcement to its output, over a command
+// object (its UI, Client and Version): the announcement unless in JSON mode;
+// every page (ReadAllPages) asked for by Client->*ask with params, which
+// carry the command's Version and the page's start token, keeping the
+// `items` member of each page's payload; then ShowUnlessRecords, and
+// show(pages) when there are records to print.
+template <class Command, class Params, class Operations, class Answer, class Body, class Record, class Show>
+base::ErrorPtr RunListing(Command& command, const base::cli::Context& c, const Listing& listing,
+                          Params params, base::Result<Answer> (Operations::*ask)(const Params&),
+                          models::List<Record> Body::*items, Show show) {
+  const bool json = IsJSONMode(c);
+  if (!json) command.UI.Say(listing.announcement());
+  params.Version = command.Version;
+  models::Pages<Record> pages;
+  auto fetch = [&](const std::string& start) -> base::Result<PageSeen> {
+    params.Start = start;
+    auto page = ((*command.Client).*ask)(params);
+    if (!page.ok()) return page.error();
+    return KeepPage(pages, page->Payload.*items, page->Payload.Next);
+  };
+  if (base::ErrorPtr err = ReadAllPages(command.UI, listing, fetch)) return err;
+  if (auto shown = ShowUnlessRecords(json, pages, command.UI, listing.none)) return *shown;
+  show(pages);
+  return nullptr;
+}
+
 template <class Pages>
 std::optional<base::ErrorPtr> ShowUnlessRecords(bool json, const Pages& pages, sdk::terminal::UI& ui,
                                                 const std::string& none) {
-  if (json) {
-    base::json::Writer w("    ");
-    pages.Encode(w);
-    return WriteJSON(w.Take(), ui);
-  }
+  if (json) return WriteJSON(EncodeJSON(pages), ui);
   ui.Ok();
   if (pages.empty()) {
     ui.Say(none);

@@ -11,7 +11,12 @@
 #include "base/error.h"
 #include "base/json_writer.h"
 #include "models/date_time.h"
+#include "sdk/i18n/i18n.h"
 #include "sdk/terminal/ui.h"
+
+namespace sdk::plugin {
+class PluginContext;
+}
 
 namespace plugin::utils {
 
@@ -82,5 +87,19 @@ std::string ShownEntity(const std::string& value);
 
 // Whether the output flag is given (any value selects JSON).
 bool IsJSONMode(const base::cli::Context& c);
+
+// The values of an announcement: AccountName (the current account's name),
+// Username (the user's e-mail) and the given identifiers (such as
+// GatewayID), all as ShownEntity.
+sdk::i18n::Args Who(sdk::plugin::PluginContext& context, const sdk::i18n::Args& identifiers = {});
+
+// A record (or anything with Encode(Writer&)) as a JSON document indented by
+// four spaces, for WriteJSON.
+template <class R>
+std::string EncodeJSON(const R& record) {
+  base::json::Writer w("    ");
+  record.Encode(w);
+  return w.Take();
+}
 
 }  // namespace plugin::utils

@@ -3,11 +3,8 @@
 #include <utility>
 
 #include "base/cli/exit_error.h"
-#include "base/json_writer.h"
-#include "models/list.h"
 #include "plugin/commands/connections/labels.h"
 #include "plugin/commands/connections/support.h"
-#include "plugin/commands/gateways/endpoint.h"
 #include "plugin/i18n/i18n.h"
 #include "plugin/utils/listing.h"
 #include "plugin/utils/utils.h"
@@ -18,45 +15,29 @@ namespace plugin::commands::connections {
 
 using plugin::i18n::T;
 
-Connection::Connection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
-                       std::unique_ptr<client::connection::ConnectionClient> client, std::string version)
-    : UI(ui), Context(context), Client(std::move(client)), Version(std::move(version)) {}
-
 Connection NewConnection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  return Connection(ui, context, client::connection::NewClient(context, nullptr, gateways::ServiceBaseURL()),
-                    gateways::ServiceVersion());
+  return NewCommandObject<Connection>(ui, context, client::connection::NewClient);
 }
 
 base::ErrorPtr Connection::List(base::cli::Context& c) {
   if (c.Args().size() != 1) return GatewayIDRequired();
-  const std::string gateway_id = c.Args().front();
-  const bool json = utils::IsJSONMode(c);
-  if (!json) {
-    UI.Say(T("Listing connections for gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-             Announced(Context, gateway_id)));
-  }
-
-  models::Pages<models::Connection> connections;
-  const utils::Listing listing{T("Failed to list connections."), [](size_t n) {
-                                 return T("{{.Count}} connections so far…", {{"Count", std::to_string(n)}});
-                               }};
-  auto fetch = [&](const std::string& start) -> base::Result<utils::PageSeen> {
-    client::connection::GetOstrelGatewaysGatewayIDConnectionsParams params;
-    params.GatewayID = gateway_id;
-    params.Start = start;
-    params.Version = Version;
-    auto page = Client->GetOstrelGatewaysGatewayIDConnections(params);
-    if (!page.ok()) return page.error();
-    return utils::KeepPage(connections, page->Payload.Connections, page->Payload.Next);
+  client::connection::GetOstrelGatewaysGatewayIDConnectionsParams params;
+  params.GatewayID = c.Args().front();
+  auto announcement = [&] {
+    return T(
+        "Listing connections for gateway {{.GatewayID}} under account {{.AccountName}} as user "
+        "{{.Username}}...",
+        Announced(Context, params.GatewayID));
   };
-  if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
-
-  const std::string none = T("No gateway connections were found.");
-  if (auto shown = utils::ShowUnlessRecords(json, connections, UI, none)) return *shown;
-  utils::PrintRecordTables(UI, connections, [this](const models::Connection& record, sdk::terminal::PrintableTable& table) {
-    print(record, table);
-  });
-  return nullptr;
+  auto progress = [](size_t n) {
+    return T("{{.Count}} connections so far…", {{"Count", std::to_string(n)}});
+  };
+  return utils::RunListing(
+      *this, c,
+      {announcement, T("Failed to list connections."), T("No gateway connections were found."), progress},
+      params, &client::connection::ConnectionClient::GetOstrelGatewaysGatewayIDConnections,
+      &client::connection::GetOstrelGatewaysGatewayIDConnectionsOKBody::Connections,
+      utils::RecordTables(UI, [this](const auto& connection, auto& table) { print(connection, table); }));
 }
 
 base::ErrorPtr Connection::Get(base::cli::Context& c) {
@@ -75,7 +56,7 @@ base::ErrorPtr Connection::Get(base::cli::Context& c) {
   params.Version = Version;
   auto result = Client->GetOstrelGatewaysGatewayIDConnectionsID(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;
@@ -102,7 +83,7 @@ base::ErrorPtr Connection::Set(base::cli::Context& c) {
   params.Version = Version;
   auto result = Client->PatchOstrelGatewaysGatewayIDConnectionsID(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;
@@ -135,10 +116,8 @@ base::ErrorPtr Connection::Delete(base::cli::Context& c) {
   return nullptr;
 }
 
-void Connection::print(const models::Connection& connection) { print(connection, UI.Writer()); }
-
-void Connection::print(const models::Connection& connection, sdk::terminal::Writer& out) {
-  sdk::terminal::PrintableTable table(out, {"", ""});
+void Connection::print(const models::Connection& connection) {
+  sdk::terminal::PrintableTable table(UI.Writer(), {"", ""});
   print(connection, table);
 }
 

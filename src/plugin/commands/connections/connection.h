@@ -11,22 +11,14 @@
 #include "base/error.h"
 #include "client/connection/connection_client.h"
 #include "models/connection.h"
-#include "sdk/terminal/stream.h"
+#include "plugin/commands/command_object.h"
 #include "sdk/terminal/table.h"
-
-namespace sdk::plugin {
-class PluginContext;
-}
-namespace sdk::terminal {
-class UI;
-}
 
 namespace plugin::commands::connections {
 
-class Connection {
+class Connection : public CommandObject<client::connection::ConnectionClient> {
  public:
-  Connection(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
-             std::unique_ptr<client::connection::ConnectionClient> client, std::string version);
+  using CommandObject::CommandObject;
 
   base::ErrorPtr List(base::cli::Context& c);
   base::ErrorPtr Get(base::cli::Context& c);
@@ -41,15 +33,9 @@ class Connection {
   // The connection view: a blank header line, then five rows, plus the
   // network account and the request status when the service gave them.
   void print(const models::Connection& connection);
-  void print(const models::Connection& connection, sdk::terminal::Writer& out);
   // One connection's key/value view as a table of its own, written by a table
   // the listing reuses from one connection to the next.
   void print(const models::Connection& connection, sdk::terminal::PrintableTable& table);
-
-  sdk::terminal::UI& UI;
-  sdk::plugin::PluginContext& Context;
-  std::unique_ptr<client::connection::ConnectionClient> Client;
-  std::string Version;
 };
 
 // A command object for one run, with the gateway commands' endpoint and API

@@ -53,7 +53,7 @@ base::ErrorPtr Connection::Create(base::cli::Context& c) {
   params.Version = Version;
   auto result = Client->PostOstrelGatewaysGatewayIDConnections(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;

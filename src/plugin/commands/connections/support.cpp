@@ -17,11 +17,8 @@ using plugin::i18n::T;
 
 i18n::Args Announced(sdk::plugin::PluginContext& context, const std::string& gateway_id,
                      const std::string& connection_id) {
-  i18n::Args args{{"AccountName", utils::ShownEntity(context.CurrentAccount().Name)},
-                  {"Username", utils::ShownEntity(context.UserEmail())},
-                  {"GatewayID", utils::ShownEntity(gateway_id)}};
-  if (!connection_id.empty()) args["ConnectionID"] = utils::ShownEntity(connection_id);
-  return args;
+  if (connection_id.empty()) return utils::Who(context, {{"GatewayID", gateway_id}});
+  return utils::Who(context, {{"GatewayID", gateway_id}, {"ConnectionID", connection_id}});
 }
 
 base::ErrorPtr GatewayIDRequired() {

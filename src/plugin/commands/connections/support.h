@@ -1,13 +1,12 @@
 // What the connection commands share: the announcement values, the usage
-// errors for the positional arguments, JSON encoding of records, the yes/no
-// question, and reading the gateway a connection belongs to.
+// errors for the positional arguments, the yes/no question, and reading the
+// gateway a connection belongs to.
 #pragma once
 
 #include <string>
 
 #include "base/cli/app.h"
 #include "base/error.h"
-#include "base/json_writer.h"
 #include "models/gateway.h"
 #include "plugin/i18n/i18n.h"
 
@@ -28,14 +27,6 @@ i18n::Args Announced(sdk::plugin::PluginContext& context, const std::string& gat
 // GATEWAY_ID is required. / GATEWAY_ID and CONNECTION_ID are required.
 base::ErrorPtr GatewayIDRequired();
 base::ErrorPtr GatewayAndConnectionIDRequired();
-
-// The record as JSON indented by four spaces.
-template <class R>
-std::string EncodeJSON(const R& record) {
-  base::json::Writer w("    ");
-  record.Encode(w);
-  return w.Take();
-}
 
 // Asks question (already translated, shown as it stands). True to go on.
 // False when the command ends here, with *result set to what it returns: an

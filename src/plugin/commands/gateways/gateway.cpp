@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "base/cli/exit_error.h"
-#include "base/json_writer.h"
-#include "models/list.h"
 #include "plugin/commands/gateways/labels.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
@@ -21,63 +19,28 @@ using plugin::i18n::T;
 
 namespace {
 
-// Account and user of the announcements, in the entity colour.
-i18n::Args Who(sdk::plugin::PluginContext& context) {
-  return {{"AccountName", utils::ShownEntity(context.CurrentAccount().Name)},
-          {"Username", utils::ShownEntity(context.UserEmail())}};
-}
-
-i18n::Args With(i18n::Args args, const std::string& key, const std::string& value) {
-  args[key] = value;
-  return args;
-}
-
 base::ErrorPtr GatewayIDRequired() {
   return errors::NewInvalidUsageError(T("{{.Input}} is required.", {{"Input", "GATEWAY_ID"}}));
 }
 
-template <class R>
-std::string EncodeJSON(const R& record) {
-  base::json::Writer w("    ");
-  record.Encode(w);
-  return w.Take();
-}
-
 }  // namespace
 
-Gateway::Gateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
-                 std::unique_ptr<client::gateway::GatewayClient> client, std::string version)
-    : UI(ui), Context(context), Client(std::move(client)), Version(std::move(version)) {}
-
 Gateway NewGateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  return Gateway(ui, context, client::gateway::NewClient(context, nullptr, ServiceBaseURL()), ServiceVersion());
+  return NewCommandObject<Gateway>(ui, context, client::gateway::NewClient);
 }
 
 base::ErrorPtr Gateway::List(base::cli::Context& c) {
-  const bool json = utils::IsJSONMode(c);
-  if (!json) UI.Say(T("Listing gateways under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
-
-  models::Pages<models::Gateway> gateways;
-  const utils::Listing listing{T("Failed to list gateways."), [](size_t n) {
-                                 return T("{{.Count}} gateways so far…", {{"Count", std::to_string(n)}});
-                               }};
-  auto fetch = [&](const std::string& start) -> base::Result<utils::PageSeen> {
-    client::gateway::GetOstrelGatewaysParams params;
-    params.Limit = 0;
-    params.Start = start;
-    params.Version = Version;
-    auto page = Client->GetOstrelGateways(params);
-    if (!page.ok()) return page.error();
-    return utils::KeepPage(gateways, page->Payload.OstrelGateways, page->Payload.Next);
+  auto announcement = [this] {
+    return T("Listing gateways under account {{.AccountName}} as user {{.Username}}...", utils::Who(Context));
   };
-  if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
-
-  const std::string none = T("No gateways were found.");
-  if (auto shown = utils::ShowUnlessRecords(json, gateways, UI, none)) return *shown;
-  utils::PrintRecordTables(UI, gateways, [this](const models::Gateway& record, sdk::terminal::PrintableTable& table) {
-    print(record, table);
-  });
-  return nullptr;
+  auto progress = [](size_t n) { return T("{{.Count}} gateways so far…", {{"Count", std::to_string(n)}}); };
+  client::gateway::GetOstrelGatewaysParams params;
+  params.Limit = 0;
+  return utils::RunListing(
+      *this, c, {announcement, T("Failed to list gateways."), T("No gateways were found."), progress}, params,
+      &client::gateway::GatewayClient::GetOstrelGateways,
+      &client::gateway::GetOstrelGatewaysOKBody::OstrelGateways,
+      utils::RecordTables(UI, [this](const auto& gateway, auto& table) { print(gateway, table); }));
 }
 
 base::ErrorPtr Gateway::Get(base::cli::Context& c) {
@@ -86,14 +49,14 @@ base::ErrorPtr Gateway::Get(base::cli::Context& c) {
   const bool json = utils::IsJSONMode(c);
   if (!json) {
     UI.Say(T("Listing gateway for GatewayID: {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-             With(Who(Context), "GatewayID", utils::ShownEntity(id))));
+             utils::Who(Context, {{"GatewayID", id}})));
   }
   client::gateway::GetOstrelGatewaysIDParams params;
   params.ID = id;
   params.Version = Version;
   auto result = Client->GetOstrelGatewaysID(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;
@@ -111,7 +74,7 @@ base::ErrorPtr Gateway::Create(base::cli::Context& c) {
   if (!name.ok()) missing.push_back("name");
   if (!missing.empty()) return errors::NewMissingMultipleFlagsError(missing);
 
-  if (!json) UI.Say(T("Creating gateway under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
+  if (!json) UI.Say(T("Creating gateway under account {{.AccountName}} as user {{.Username}}...", utils::Who(Context)));
   client::gateway::PostOstrelGatewaysParams params;
   params.Body.Global = *routing;
   params.Body.Location = *location;
@@ -122,7 +85,7 @@ base::ErrorPtr Gateway::Create(base::cli::Context& c) {
   params.Version = Version;
   auto result = Client->PostOstrelGateways(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;
@@ -141,7 +104,7 @@ base::ErrorPtr Gateway::Delete(base::cli::Context& c) {
     }
   }
   UI.Say(T("Deleting gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-           With(Who(Context), "GatewayID", utils::ShownEntity(id))));
+           utils::Who(Context, {{"GatewayID", id}})));
   client::gateway::DeleteOstrelGatewaysIDParams params;
   params.ID = id;
   params.Version = Version;
@@ -162,7 +125,7 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
 
   if (!json) {
     UI.Say(T("Updating gateway {{.GatewayID}} under account {{.AccountName}} as user {{.Username}}...",
-             With(Who(Context), "GatewayID", utils::ShownEntity(id))));
+             utils::Who(Context, {{"GatewayID", id}})));
   }
   client::gateway::PatchOstrelGatewaysIDParams params;
   params.Body.Global = *routing;
@@ -171,16 +134,14 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
   params.Version = Version;
   auto result = Client->PatchOstrelGatewaysID(params);
   if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(EncodeJSON(result->Payload), UI);
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;
 }
 
-void Gateway::print(const models::Gateway& gateway) { print(gateway, UI.Writer()); }
-
-void Gateway::print(const models::Gateway& gateway, sdk::terminal::Writer& out) {
-  sdk::terminal::PrintableTable table(out, {"", ""});
+void Gateway::print(const models::Gateway& gateway) {
+  sdk::terminal::PrintableTable table(UI.Writer(), {"", ""});
   print(gateway, table);
 }
 

@@ -9,23 +9,14 @@
 #include "base/error.h"
 #include "client/gateway/gateway_client.h"
 #include "models/gateway.h"
-#include "sdk/terminal/stream.h"
+#include "plugin/commands/command_object.h"
 #include "sdk/terminal/table.h"
-#include "plugin/commands/gateways/endpoint.h"
-
-namespace sdk::plugin {
-class PluginContext;
-}
-namespace sdk::terminal {
-class UI;
-}
 
 namespace plugin::commands::gateways {
 
-class Gateway {
+class Gateway : public CommandObject<client::gateway::GatewayClient> {
  public:
-  Gateway(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
-          std::unique_ptr<client::gateway::GatewayClient> client, std::string version);
+  using CommandObject::CommandObject;
 
   base::ErrorPtr List(base::cli::Context& c);
   base::ErrorPtr Get(base::cli::Context& c);
@@ -35,15 +26,9 @@ class Gateway {
 
   // The gateway view: a blank header line, then eight label/value rows.
   void print(const models::Gateway& gateway);
-  void print(const models::Gateway& gateway, sdk::terminal::Writer& out);
   // One gateway's key/value view as a table of its own, written by a table
   // the listing reuses from one gateway to the next.
   void print(const models::Gateway& gateway, sdk::terminal::PrintableTable& table);
-
-  sdk::terminal::UI& UI;
-  sdk::plugin::PluginContext& Context;
-  std::unique_ptr<client::gateway::GatewayClient> Client;
-  std::string Version;
 };
 
 // A command object for one run: the service endpoint from

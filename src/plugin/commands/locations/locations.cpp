@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "base/json_writer.h"
 #include "models/list.h"
-#include "plugin/commands/gateways/endpoint.h"
 #include "plugin/commands/locations/labels.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
@@ -18,54 +16,33 @@ namespace plugin::commands::locations {
 
 using plugin::i18n::T;
 
-namespace {
-
-// Account and user of the announcements, in the entity colour.
-i18n::Args Who(sdk::plugin::PluginContext& context) {
-  return {{"AccountName", utils::ShownEntity(context.CurrentAccount().Name)},
-          {"Username", utils::ShownEntity(context.UserEmail())}};
-}
-
-}  // namespace
-
-Locations::Locations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
-                     std::unique_ptr<client::locations::LocationsClient> client, std::string version)
-    : UI(ui), Context(context), Client(std::move(client)), Version(std::move(version)) {}
-
 Locations NewLocations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  return Locations(ui, context, client::locations::NewClient(context, nullptr, gateways::ServiceBaseURL()),
-                   gateways::ServiceVersion());
+  return NewCommandObject<Locations>(ui, context, client::locations::NewClient);
 }
 
 base::ErrorPtr Locations::List(base::cli::Context& c) {
-  const bool json = utils::IsJSONMode(c);
-  if (!json) {
-    UI.Say(T("Listing Ostrel Service locations under account {{.AccountName}} as user {{.Username}}...", Who(Context)));
-  }
-
-  models::Pages<models::Locations> locations;
-  const utils::Listing listing{T("Failed to list Ostrel Service locations."), [](size_t n) {
-                                 return T("{{.Count}} locations so far…", {{"Count", std::to_string(n)}});
-                               }};
-  auto fetch = [&](const std::string& start) -> base::Result<utils::PageSeen> {
-    client::locations::GetLocationsParams params;
-    params.Start = start;
-    params.Version = Version;
-    auto page = Client->GetLocations(params);
-    if (!page.ok()) return page.error();
-    return utils::KeepPage(locations, page->Payload.Locations, page->Payload.Next);
+  auto announcement = [this] {
+    return T("Listing Ostrel Service locations under account {{.AccountName}} as user {{.Username}}...",
+             utils::Who(Context));
   };
-  if (base::ErrorPtr err = utils::ReadAllPages(UI, listing, fetch)) return err;
-
-  const std::string none = T("No Ostrel Service locations were found.");
-  if (auto shown = utils::ShowUnlessRecords(json, locations, UI, none)) return *shown;
-  const Labels& l = LocationLabels();
-  auto table = UI.Table({l.locationName, l.locationType, l.billingLocation});
-  locations.ForEach([&](const std::optional<models::Locations>& location) {
-    if (location) table->Add({utils::Shown(location->Name), utils::Shown(location->Type), utils::Shown(location->BillingLocation)});
-  });
-  table->Print();
-  return nullptr;
+  auto progress = [](size_t n) { return T("{{.Count}} locations so far…", {{"Count", std::to_string(n)}}); };
+  // One table of every location, a row each.
+  auto table = [this](const models::Pages<models::Locations>& locations) {
+    const Labels& l = LocationLabels();
+    auto out = UI.Table({l.locationName, l.locationType, l.billingLocation});
+    locations.ForEach([&](const std::optional<models::Locations>& location) {
+      if (!location) return;
+      out->Add({utils::Shown(location->Name), utils::Shown(location->Type),
+                utils::Shown(location->BillingLocation)});
+    });
+    out->Print();
+  };
+  return utils::RunListing(*this, c,
+                           {announcement, T("Failed to list Ostrel Service locations."),
+                            T("No Ostrel Service locations were found."), progress},
+                           client::locations::GetLocationsParams(),
+                           &client::locations::LocationsClient::GetLocations,
+                           &client::locations::GetLocationsOKBody::Locations, table);
 }
 
 base::ErrorPtr Locations::Get(base::cli::Context& c) {
@@ -75,10 +52,8 @@ base::ErrorPtr Locations::Get(base::cli::Context& c) {
   const std::string name = c.Args().front();
   const bool json = utils::IsJSONMode(c);
   if (!json) {
-    i18n::Args args = Who(Context);
-    args["Location"] = utils::ShownEntity(name);
     UI.Say(T("Fetching information for location:{{.Location}} under account {{.AccountName}} as user {{.Username}}...",
-             args));
+             utils::Who(Context, {{"Location", name}})));
   }
   client::locations::GetLocationsNameParams params;
   params.Name = name;
@@ -88,11 +63,7 @@ base::ErrorPtr Locations::Get(base::cli::Context& c) {
     UI.Failed(T("Failed to retrieve information for the given location."));
     return utils::FailGotError(result.error(), UI);
   }
-  if (json) {
-    base::json::Writer w("    ");
-    result->Payload.Encode(w);
-    return utils::WriteJSON(w.Take(), UI);
-  }
+  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
   UI.Ok();
   print(result->Payload);
   return nullptr;

@@ -9,20 +9,13 @@
 #include "base/error.h"
 #include "client/locations/locations_client.h"
 #include "models/location_detail.h"
-
-namespace sdk::plugin {
-class PluginContext;
-}
-namespace sdk::terminal {
-class UI;
-}
+#include "plugin/commands/command_object.h"
 
 namespace plugin::commands::locations {
 
-class Locations {
+class Locations : public CommandObject<client::locations::LocationsClient> {
  public:
-  Locations(sdk::terminal::UI& ui, sdk::plugin::PluginContext& context,
-            std::unique_ptr<client::locations::LocationsClient> client, std::string version);
+  using CommandObject::CommandObject;
 
   base::ErrorPtr List(base::cli::Context& c);
   base::ErrorPtr Get(base::cli::Context& c);
@@ -30,11 +23,6 @@ class Locations {
   // The detail view: the location's table, the heading of the local
   // connection locations, and their table when the service sent a list.
   void print(const models::LocationDetail& location);
-
-  sdk::terminal::UI& UI;
-  sdk::plugin::PluginContext& Context;
-  std::unique_ptr<client::locations::LocationsClient> Client;
-  std::string Version;
 };
 
 // A command object for one run, with the endpoint and version of the
