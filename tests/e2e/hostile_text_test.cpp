@@ -224,6 +224,34 @@ TEST_F(HostileText, AnnouncementValuesAreShownNotObeyed) {
       << r.out;
 }
 
+// An identifier typed on the command line is a value of the announcements
+// too, whichever command announces it.
+TEST_F(HostileText, AnnouncedIdentifiersAreShownNotObeyed) {
+  const std::string kWho = " under account Demo Account as user demo@example.com...\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string announcement;
+  };
+  const Case cases[] = {
+      {{"gateway", kHostileName}, "Listing gateway for GatewayID: " + kShownName + kWho},
+      {{"gateway-update", kHostileName, "--name", "n"}, "Updating gateway " + kShownName + kWho},
+      {{"gateway-delete", "-f", kHostileName}, "Deleting gateway " + kShownName + kWho},
+      {{"connections", kHostileName}, "Listing connections for gateway " + kShownName + kWho},
+      {{"connection", kHostileName, "c-" + kHostileName},
+       "Listing Connection for gateway " + kShownName + " and connection c-" + kShownName + kWho},
+      {{"connection-delete", "-f", "gw-1", kHostileName},
+       "Deleting connection " + kShownName + " on gateway gw-1" + kWho},
+      {{"location", kHostileName}, "Fetching information for location:" + kShownName + kWho},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const auto r = home_.Run(c.args);
+    EXPECT_EQ(r.out.rfind(c.announcement, 0), 0u) << r.out;
+    EXPECT_EQ(Unsafe(r.out), "") << r.out;
+    EXPECT_EQ(Unsafe(r.err), "") << r.err;
+  }
+}
+
 // The JSON reader refuses a document with bytes outside UTF-8, so the command
 // fails cleanly: no crash, the FAILED message shows U+FFFD for the bytes, and
 // JSON mode writes no document at all rather than a broken one.
