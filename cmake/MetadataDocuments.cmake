@@ -45,16 +45,40 @@ set(OX_METADATA_ASSETS ${OX_EMBEDDED_SOURCES})
 list(FILTER OX_METADATA_ASSETS INCLUDE REGEX "/(plugin|sdk)_assets\\.cpp$")
 
 if(CMAKE_CROSSCOMPILING)
-  # Unoptimised, in one compiler run: it runs once, for a few milliseconds.
-  file(GLOB_RECURSE OX_METADATA_GENERATOR_HEADERS ${CMAKE_SOURCE_DIR}/src/*.h)
+  # Unoptimised (it runs once, for a few milliseconds), one compiler run per
+  # file, so that the files build side by side and through the compiler
+  # launcher (ccache) when the build has one; the compiler's dependency
+  # files make the generator anew when a header it reads changes.
+  set(launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+  if(NOT launcher AND DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
+    set(launcher $ENV{CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/build-machine/metadata_generator)
+  file(MAKE_DIRECTORY ${dir})
+  set(objects "")
+  foreach(source ${OX_METADATA_GENERATOR_SOURCES} ${OX_METADATA_ASSETS})
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${source})
+    if(name MATCHES "^\\.\\./")
+      file(RELATIVE_PATH name ${CMAKE_BINARY_DIR} ${source})
+    endif()
+    string(REGEX REPLACE "[/.]" "_" name ${name})
+    set(object ${dir}/${name}.o)
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${launcher} ${OX_BUILD_MACHINE_CXX} -std=c++20 -O0 -I${CMAKE_SOURCE_DIR}/src -MD -MF ${object}.d
+              -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Building ${name} of the metadata generator for the build machine"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
   set(OX_METADATA_GENERATOR ${CMAKE_BINARY_DIR}/build-machine/ox_metadata_generator)
   add_custom_command(
     OUTPUT ${OX_METADATA_GENERATOR}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/build-machine
-    COMMAND ${OX_BUILD_MACHINE_CXX} -std=c++20 -O0 -I${CMAKE_SOURCE_DIR}/src -o ${OX_METADATA_GENERATOR}
-            ${OX_METADATA_GENERATOR_SOURCES} ${OX_METADATA_ASSETS} -lz
-    DEPENDS ${OX_METADATA_GENERATOR_SOURCES} ${OX_METADATA_ASSETS} ${OX_METADATA_GENERATOR_HEADERS}
-    COMMENT "Building the metadata generator for the build machine"
+    COMMAND ${OX_BUILD_MACHINE_CXX} -o ${OX_METADATA_GENERATOR} ${objects} -lz
+    DEPENDS ${objects}
+    COMMENT "Linking the metadata generator for the build machine"
     VERBATIM)
   add_custom_target(ox_metadata_generator DEPENDS ${OX_METADATA_GENERATOR})
 else()
