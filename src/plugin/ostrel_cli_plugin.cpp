@@ -1,22 +1,21 @@
 #include "plugin/ostrel_cli_plugin.h"
 
 #include "plugin/commands/run.h"
-#include "plugin/metadata/catalogue.h"
+#include "plugin/i18n/i18n.h"
+#include "plugin/metadata/documents.h"
 #include "sdk/terminal/ui.h"
 
 namespace plugin {
 
-sdk::plugin::PluginMetadata OstrelCliPlugin::GetMetadata() {
-  sdk::plugin::PluginMetadata m;
-  m.Name = kName;
-  m.Aliases = metadata::PluginAliases();
-  m.Version = {0, 3, 0};
-  m.MinCliVersion = {0, 13, 1};
-  m.Namespaces = metadata::Namespaces();
-  m.Commands = metadata::GetPluginCommands();
-  m.SDKVersion = {0, 0, 0};  // stamped by the entry
-  m.DelegateBashCompletion = false;
-  return m;
+sdk::plugin::PluginMetadata OstrelCliPlugin::GetMetadata() { return metadata::MetadataRecord(); }
+
+std::optional<std::string_view> OstrelCliPlugin::EncodedMetadata() {
+  // The catalogue is translated with the T that start-up bound to a plug-in
+  // catalogue's locale; the build encoded the record for each of them. No
+  // locale (no catalogue could be loaded): the entry encodes the record.
+  const std::string locale = i18n::StartupLocale();
+  if (locale.empty()) return std::nullopt;
+  return metadata::FindPrecomputedDocument(locale);
 }
 
 int OstrelCliPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sdk/plugin/plugin.h"
@@ -16,6 +18,8 @@ class OstrelCliPlugin : public sdk::plugin::Plugin {
 
   sdk::plugin::PluginMetadata GetMetadata() override;
   std::string Name() override { return kName; }
+  // The document the build encoded for the start-up locale.
+  std::optional<std::string_view> EncodedMetadata() override;
   int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
 
  private:

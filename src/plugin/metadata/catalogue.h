@@ -3,7 +3,7 @@
 // Built once at start-up with the plug-in's translation function, read-only
 // afterwards.
 //
-// The commands come from one table (command_table.cpp): each entry is a
+// The commands come from one table (command_table.h): each entry is a
 // command's catalogue record and its action together, so the metadata, the
 // dispatch and the tests all read the same list, and an entry without an
 // action does not compile.

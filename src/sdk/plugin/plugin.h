@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -69,6 +70,10 @@ struct PluginMetadata {
 // written, absent lists as null.
 std::string EncodeMetadata(const PluginMetadata& m);
 
+// Sets m.SDKVersion to this SDK's version (sdk::ceruvex::Version), as the
+// entry does before it encodes a plug-in's record.
+void StampSDKVersion(PluginMetadata& m);
+
 class Plugin {
  public:
   virtual ~Plugin() = default;
@@ -76,6 +81,11 @@ class Plugin {
   // GetMetadata().Name; a plug-in that knows it without building the whole
   // metadata says so here (a command run needs nothing else of it).
   virtual std::string Name() { return GetMetadata().Name; }
+  // The metadata document, byte for byte what EncodeMetadata makes of
+  // GetMetadata() with the SDK version stamped, when the plug-in has it ready
+  // (encoded when it was built) for its current state; nothing, and the entry
+  // encodes the record itself, otherwise. What it refers to outlives the call.
+  virtual std::optional<std::string_view> EncodedMetadata() { return std::nullopt; }
   // Runs one command line; returns the process exit status.
   virtual int Run(PluginContext& context, const std::vector<std::string>& args) = 0;
 };
