@@ -25,6 +25,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # it needs no DLL beyond those Windows ships.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Programs the build runs (the catalogue compiler) and the tests run under
-# Wine, through wine-run beside this file.
+# The tests run under Wine, through wine-run beside this file. The programs
+# the build itself runs (the catalogue compiler, the metadata generator) are
+# made for the build machine instead (cmake/EmbedResources.cmake).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
