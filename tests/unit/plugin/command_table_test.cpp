@@ -63,7 +63,8 @@ TEST(CommandTable, TheApplicationHasEveryCatalogueCommandWithAnAction) {
     SCOPED_TRACE(records[i].Name);
     EXPECT_EQ(app.Commands[i].Name, records[i].Name);
     EXPECT_EQ(app.Commands[i].Aliases, records[i].Aliases);
-    EXPECT_EQ(app.Commands[i].Usage, records[i].Usage);
+    EXPECT_EQ(app.Commands[i].Details().Usage, records[i].Usage);
+    EXPECT_EQ(app.Commands[i].Details().Description, records[i].Description);
     EXPECT_TRUE(app.Commands[i].action);
   }
 }
