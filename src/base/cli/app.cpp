@@ -6,17 +6,17 @@
 
 namespace base::cli {
 
-std::string& CommandHelpTemplate() {
-  static std::string t =
+HelpTemplateSetting& CommandHelpTemplate() {
+  static HelpTemplateSetting t(
       "NAME:\n   {{.Name}} - {{.Description}}\n\nUSAGE:\n   {{.Usage}}\n{{with .VisibleFlags}}\nOPTIONS:\n"
-      "{{range .}}   {{.}}\n{{end}}{{end}}";
+      "{{range .}}   {{.}}\n{{end}}{{end}}");
   return t;
 }
 
-std::string& AppHelpTemplate() {
-  static std::string t =
+HelpTemplateSetting& AppHelpTemplate() {
+  static HelpTemplateSetting t(
       "NAME:\n   {{.Name}} - {{.Usage}}\n\nUSAGE:\n   {{.Name}} command [arguments...]\n{{if .Commands}}\nCOMMANDS:\n"
-      "{{range .VisibleCommands}}   {{.Name}}{{ \"\\t\" }}{{.Description}}\n{{end}}{{end}}";
+      "{{range .VisibleCommands}}   {{.Name}}{{ \"\\t\" }}{{.Description}}\n{{end}}{{end}}");
   return t;
 }
 
@@ -81,10 +81,10 @@ const Command* App::FindCommand(const std::string& name) const {
   return nullptr;
 }
 
-void App::ShowAppHelp() const { HelpPrinter()(Writer, AppHelpTemplate(), AppData()); }
+void App::ShowAppHelp() const { HelpPrinter()(Writer, AppHelpTemplate().Text(), AppData()); }
 
 void App::PrintCommandHelp(const Command& command) const {
-  HelpPrinter()(Writer, CommandHelpTemplate(), CommandData(command));
+  HelpPrinter()(Writer, CommandHelpTemplate().Text(), CommandData(command));
 }
 
 ErrorPtr App::ShowCommandHelp(const std::string& name) const {

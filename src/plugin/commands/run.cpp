@@ -38,8 +38,9 @@ void initTrace(sdk::plugin::PluginContext& context) {
 }
 
 void initCustomizedHelp(sdk::plugin::PluginContext& context) {
-  base::cli::CommandHelpTemplate() = metadata::HelpTemplate();
-  base::cli::AppHelpTemplate() = metadata::SubcommandHelpTemplate();
+  // Each template is translated when a help first shows it.
+  base::cli::CommandHelpTemplate().MakeWith([] { return metadata::HelpTemplate(); });
+  base::cli::AppHelpTemplate().MakeWith([] { return metadata::SubcommandHelpTemplate(); });
   base::cli::HelpPrinterFunc previous = base::cli::HelpPrinter();
   base::cli::HelpPrinter() = [previous, &context](const base::cli::Sink& out, const std::string& templ,
                                                    const base::tmpl::Value& data) {
