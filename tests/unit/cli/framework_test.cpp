@@ -245,6 +245,40 @@ TEST_F(AppFixture, HelpUsesTheReplaceableTemplatesAndAWrappedPrinter) {
   EXPECT_EQ(writes, 2);
 }
 
+// A template made by a function: made at the first help that shows it and
+// only then, once, and replaced like a text.
+TEST_F(AppFixture, AMadeTemplateIsMadeByTheFirstHelpThatShowsIt) {
+  HelpSettingsGuard guard;
+  int command_made = 0, app_made = 0;
+  CommandHelpTemplate().MakeWith([&] {
+    ++command_made;
+    return std::string("command {{.Name}}\n");
+  });
+  AppHelpTemplate().MakeWith([&] {
+    ++app_made;
+    return std::string("app {{.Name}}\n");
+  });
+  ASSERT_EQ(app.Run({"tool", "delete", "X", "-f"}), nullptr);
+  EXPECT_EQ(command_made + app_made, 0) << "a run without help makes neither";
+
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(app.Run({"tool", "delete", "-h"}), nullptr);
+  EXPECT_EQ(out, "command delete\ncommand delete\n");
+  EXPECT_EQ(command_made, 1);
+  EXPECT_EQ(app_made, 0);
+
+  out.clear();
+  ASSERT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_EQ(out, "app tool\n");
+  EXPECT_EQ(app_made, 1);
+
+  // A text set afterwards wins over the made one.
+  AppHelpTemplate() = "plain\n";
+  out.clear();
+  ASSERT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_EQ(out, "plain\n");
+  EXPECT_EQ(app_made, 1);
+}
+
 TEST_F(AppFixture, FlagBeforeOrAfterTheArgumentParsesTheSame) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"tool", "delete", "X", "-f"},
                                                {"tool", "delete", "-f", "X"},
