@@ -3,7 +3,8 @@
 // SDK's texts (trace headings, the UI's fixed words) follow the context's
 // locale, which only the host file gives. Both catalogues share one store,
 // so once the run has loaded the SDK's catalogue of the plug-in's own
-// language, the plug-in's "FAILED" is the SDK's text as well.
+// language, the plug-in's "FAILED" is the SDK's text as well. The help
+// screens follow the start-up locale in every locale.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/metadata/catalogue.h"
 #include "support/emulator.h"
 #include "support/ox.h"
 
@@ -123,5 +125,71 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"host_fr_fr", "fr_fr", "de_DE.UTF-8", "de_DE", "fr_FR"},
         Case{"host_xx_YY", "xx_YY", std::nullopt, "en_US", "en_US"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Help in each locale: every command's help screen (built for that command
+// alone), the application's help and the metadata document (which builds
+// the whole catalogue) carry the locale's texts, and the same ones.
+class HelpLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HelpLocale, EveryHelpScreenAndTheMetadataSpeakTheLocale) {
+  const std::string locale = GetParam();
+  const Catalogue plugin = Load("plugin", locale);
+  OxHome home;
+  home.WriteHostConfig({{"Locale", locale}});
+
+  const auto metadata = home.Run({"SendMetadata"});
+  ASSERT_EQ(metadata.exit_status, 0) << metadata.err;
+  const auto doc = nlohmann::json::parse(metadata.out);
+  const auto app_help = home.Run({});
+  ASSERT_EQ(app_help.exit_status, 0) << app_help.err;
+  EXPECT_EQ(app_help.out.rfind(Text(plugin, "NAME:") + "\n   skyloom ox - " +
+                                   Text(plugin, "Manage Ostrel Gateway service") + "\n",
+                               0),
+            0u)
+      << app_help.out;
+  EXPECT_NE(app_help.out.find("\n" + Text(plugin, "COMMANDS:") + "\n"), std::string::npos) << app_help.out;
+
+  for (const auto& entry : plugin::metadata::CommandTable()) {
+    const std::string name(entry.name), alias(entry.alias);
+    SCOPED_TRACE(name);
+    const std::string description = Text(plugin, std::string(entry.description));
+    nlohmann::json command;
+    for (const auto& c : doc.at("Commands")) {
+      if (c.at("Name") == name) command = c;
+    }
+    ASSERT_TRUE(command.is_object());
+    EXPECT_EQ(command.at("Description"), description);
+
+    // The application's help: the names, then the description, on one line.
+    const auto at = app_help.out.find("\n   " + name + ", " + alias + " ");
+    ASSERT_NE(at, std::string::npos) << app_help.out;
+    const std::string line = app_help.out.substr(at + 1, app_help.out.find('\n', at + 1) - at - 1);
+    ASSERT_GE(line.size(), description.size()) << line;
+    EXPECT_EQ(line.substr(line.size() - description.size()), description) << line;
+
+    for (const char* flag : {"-h", "--help"}) {
+      const auto help = home.Run({name, flag});
+      ASSERT_EQ(help.exit_status, 0) << help.err;
+      EXPECT_EQ(help.err, "");
+      EXPECT_EQ(help.out.rfind(Text(plugin, "NAME:") + "\n    " + name + ", " + alias + " - " + description +
+                                   "\n\n" + Text(plugin, "USAGE:") + "\n    skyloom ox " + name,
+                               0),
+                0u)
+          << help.out;
+      const auto& flags = command.at("Flags");
+      EXPECT_EQ(help.out.find("\n" + Text(plugin, "OPTIONS:") + "\n") != std::string::npos, !flags.empty())
+          << help.out;
+      for (const auto& f : flags) {
+        EXPECT_NE(help.out.find(f.at("Description").get<std::string>() + "\n"), std::string::npos)
+            << f.at("Name") << "\n" << help.out;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, HelpLocale,
+                         ::testing::Values("en_US", "de_DE", "es_ES", "fr_FR", "it_IT", "ja_JP", "ko_KR", "pt_BR",
+                                           "zh_Hans", "zh_Hant"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

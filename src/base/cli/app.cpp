@@ -6,17 +6,17 @@
 
 namespace base::cli {
 
-std::string& CommandHelpTemplate() {
-  static std::string t =
+HelpTemplateSetting& CommandHelpTemplate() {
+  static HelpTemplateSetting t(
       "NAME:\n   {{.Name}} - {{.Description}}\n\nUSAGE:\n   {{.Usage}}\n{{with .VisibleFlags}}\nOPTIONS:\n"
-      "{{range .}}   {{.}}\n{{end}}{{end}}";
+      "{{range .}}   {{.}}\n{{end}}{{end}}");
   return t;
 }
 
-std::string& AppHelpTemplate() {
-  static std::string t =
+HelpTemplateSetting& AppHelpTemplate() {
+  static HelpTemplateSetting t(
       "NAME:\n   {{.Name}} - {{.Usage}}\n\nUSAGE:\n   {{.Name}} command [arguments...]\n{{if .Commands}}\nCOMMANDS:\n"
-      "{{range .VisibleCommands}}   {{.Name}}{{ \"\\t\" }}{{.Description}}\n{{end}}{{end}}";
+      "{{range .VisibleCommands}}   {{.Name}}{{ \"\\t\" }}{{.Description}}\n{{end}}{{end}}");
   return t;
 }
 
@@ -52,14 +52,15 @@ std::string RenderFlag(const Flag& flag) {
 }
 
 tmpl::Value CommandData(const Command& command) {
+  const Command& details = command.Details();
   tmpl::List aliases, flags;
   for (const auto& a : command.Aliases) aliases.emplace_back(a);
-  for (const auto& f : command.Flags) flags.emplace_back(RenderFlag(f));
+  for (const auto& f : details.Flags) flags.emplace_back(RenderFlag(f));
   return tmpl::Object{{"Name", command.Name},
                       {"Aliases", std::move(aliases)},
-                      {"Category", command.Category},
-                      {"Usage", command.Usage},
-                      {"Description", command.Description},
+                      {"Category", details.Category},
+                      {"Usage", details.Usage},
+                      {"Description", details.Description},
                       {"VisibleFlags", std::move(flags)}};
 }
 
@@ -80,10 +81,10 @@ const Command* App::FindCommand(const std::string& name) const {
   return nullptr;
 }
 
-void App::ShowAppHelp() const { HelpPrinter()(Writer, AppHelpTemplate(), AppData()); }
+void App::ShowAppHelp() const { HelpPrinter()(Writer, AppHelpTemplate().Text(), AppData()); }
 
 void App::PrintCommandHelp(const Command& command) const {
-  HelpPrinter()(Writer, CommandHelpTemplate(), CommandData(command));
+  HelpPrinter()(Writer, CommandHelpTemplate().Text(), CommandData(command));
 }
 
 ErrorPtr App::ShowCommandHelp(const std::string& name) const {
@@ -145,7 +146,7 @@ void App::WriteHint(const std::string& given, const std::vector<std::string>& na
 }
 
 ErrorPtr App::RunCommand(const Command& command, const std::vector<std::string>& args) {
-  std::vector<Flag> flags = command.Flags;
+  std::vector<Flag> flags = command.Details().Flags;
   flags.push_back(BoolFlag("help, h", "show help"));
   std::vector<std::string> flag_names;
   for (const auto& f : flags) {

@@ -42,9 +42,36 @@ class Context {
 // Renders a template with its data and writes it to out.
 using HelpPrinterFunc = std::function<void(const Sink& out, const std::string& templ, const tmpl::Value& data)>;
 
+// A process-wide help template: a text, or a function that makes the text
+// when a help first shows it (so that a run that shows no such help does not
+// make it).
+class HelpTemplateSetting {
+ public:
+  explicit HelpTemplateSetting(std::string text) : text_(std::move(text)) {}
+  HelpTemplateSetting& operator=(std::string text) {
+    text_ = std::move(text);
+    make_ = nullptr;
+    return *this;
+  }
+  // From now on the text is what make gives, asked for once, when first read.
+  void MakeWith(std::function<std::string()> make) { make_ = std::move(make); }
+  const std::string& Text() {
+    if (make_) {
+      text_ = make_();
+      make_ = nullptr;
+    }
+    return text_;
+  }
+  operator const std::string&() { return Text(); }
+
+ private:
+  std::string text_;
+  std::function<std::string()> make_;
+};
+
 // Process-wide help settings, replaceable before an application runs.
-std::string& CommandHelpTemplate();
-std::string& AppHelpTemplate();
+HelpTemplateSetting& CommandHelpTemplate();
+HelpTemplateSetting& AppHelpTemplate();
 HelpPrinterFunc& HelpPrinter();
 // Prints "<name> version <version>\n".
 std::function<void(const App&)>& VersionPrinter();

@@ -38,8 +38,16 @@ struct Command {
   std::vector<Flag> Flags;
   Action action;
   std::vector<Command> Subcommands;
+  // When set, the command's category, usage line, description and flags are
+  // those of the record details returns, and this record's own are not
+  // read: an application can then hold commands whose texts are made only
+  // when a run needs them (its help, its flags). The record returned must
+  // stay valid while the application runs.
+  std::function<const Command&()> details;
 
   bool HasName(const std::string& name) const;
+  // This record, or the one details gives.
+  const Command& Details() const { return details ? details() : *this; }
 };
 
 }  // namespace base::cli

@@ -33,6 +33,10 @@ int OnPrerequest(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// libcurl's receive buffer, allocated once per handle: the pages of a
+// listing (50 records, about 21 KB) fit in it.
+constexpr long kReceiveBufferBytes = 64 * 1024;
+
 long Millis(std::chrono::milliseconds d) { return static_cast<long>(d.count()); }
 
 long WholeSeconds(std::chrono::milliseconds d) {
@@ -133,6 +137,9 @@ CURLcode SetUpTransfer(const CurlApi& api, CURL* easy, const Request& request, c
   set.Long(CURLOPT_SSL_VERIFYHOST, options.verify_certificates ? 2L : 0L);
   if (!options.ca_file.empty()) set.Text(CURLOPT_CAINFO, options.ca_file);
   set.Off(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_response_bytes));
+  // A receive buffer that holds a listing page with its header, so that a
+  // page takes one read from the socket, not two of libcurl's 16 KiB.
+  set.Long(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   set.Ptr(CURLOPT_ERRORBUFFER, state.error_buffer);
   set.Ptr(CURLOPT_HTTPHEADER, state.headers.get());
   set.Callback(CURLOPT_HEADERFUNCTION, OnHeader);

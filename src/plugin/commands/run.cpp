@@ -38,8 +38,9 @@ void initTrace(sdk::plugin::PluginContext& context) {
 }
 
 void initCustomizedHelp(sdk::plugin::PluginContext& context) {
-  base::cli::CommandHelpTemplate() = metadata::HelpTemplate();
-  base::cli::AppHelpTemplate() = metadata::SubcommandHelpTemplate();
+  // Each template is translated when a help first shows it.
+  base::cli::CommandHelpTemplate().MakeWith([] { return metadata::HelpTemplate(); });
+  base::cli::AppHelpTemplate().MakeWith([] { return metadata::SubcommandHelpTemplate(); });
   base::cli::HelpPrinterFunc previous = base::cli::HelpPrinter();
   base::cli::HelpPrinter() = [previous, &context](const base::cli::Sink& out, const std::string& templ,
                                                    const base::tmpl::Value& data) {
@@ -94,16 +95,23 @@ base::cli::Action ActionWrapper(base::cli::Action action, sdk::plugin::PluginCon
   };
 }
 
-std::vector<base::cli::Command> createActionCommands(const std::vector<metadata::CatalogueCommand>& commands,
-                                                     sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
-  std::vector<base::cli::Command> out;
-  out.reserve(commands.size());
-  for (const auto& c : commands) {
-    base::cli::Command cmd = c.record;
-    const metadata::Runner run = c.run;
-    cmd.action = ActionWrapper(
-        [run, &context, &ui](base::cli::Context& parsed) { return run(context, ui, parsed); }, context, ui);
-    out.push_back(std::move(cmd));
+std::vector<base::cli::Command> createActionCommands(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui) {
+  const std::size_t count = metadata::CatalogueSize();
+  std::vector<base::cli::Command> out(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const metadata::CommandEntry& entry = metadata::CatalogueEntryAt(i);
+    base::cli::Command& cmd = out[i];
+    // The names answer the lookup; everything else is the catalogue's
+    // record, translated when this run first needs it.
+    cmd.Name = entry.name;
+    cmd.Aliases = {std::string(entry.alias)};
+    cmd.details = [i]() -> const base::cli::Command& { return metadata::CatalogueCommandAt(i).record; };
+    // The wrapped action is made when the command runs: a run runs one.
+    const metadata::Runner run = entry.run;
+    cmd.action = [run, &context, &ui](base::cli::Context& parsed) {
+      return ActionWrapper(
+          [run, &context, &ui](base::cli::Context& p) { return run(context, ui, p); }, context, ui)(parsed);
+    };
   }
   return out;
 }
@@ -142,7 +150,7 @@ base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI&
   app.ErrWriter = [](const std::string& s) { sdk::terminal::ErrOutput().Write(s); };
   app.Hint = [](const std::string& nearest) { return T("Did you mean '{{.Name}}'?", {{"Name", nearest}}); };
 
-  app.Commands = createActionCommands(metadata::CatalogueCommands(), context, ui);
+  app.Commands = createActionCommands(context, ui);
   return app;
 }
 

@@ -26,10 +26,11 @@ void initCustomizedHelp(sdk::plugin::PluginContext& context);
 
 base::cli::App GetCliApp(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
-// The application's commands: each catalogue record with its own runner,
+// The application's commands, one per catalogue command in the catalogue's
+// order: its names, its record (texts and flags) through Command::details,
+// built when the run first needs it, and the runner of its table entry,
 // bound to this run's context and UI and wrapped by ActionWrapper.
-std::vector<base::cli::Command> createActionCommands(const std::vector<metadata::CatalogueCommand>& commands,
-                                                     sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
+std::vector<base::cli::Command> createActionCommands(sdk::plugin::PluginContext& context, sdk::terminal::UI& ui);
 
 // Runs the login and cloud checks before the action, and turns an abnormal
 // failure into exit status 1 and a usage error into the command's help and

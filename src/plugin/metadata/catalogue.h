@@ -1,7 +1,7 @@
 // The one static description of the plug-in's command surface: commands,
 // flags, the namespace, the plug-in aliases and the two help templates.
-// Built once at start-up with the plug-in's translation function, read-only
-// afterwards.
+// Built with the plug-in's translation function as far as the run asks for
+// it (see InitCatalogue), read-only afterwards.
 //
 // The commands come from one table (command_table.h): each entry is a
 // command's catalogue record and its action together, so the metadata, the
@@ -98,14 +98,23 @@ struct CatalogueCommand {
   Runner run;
 };
 
-// Builds (or rebuilds) the catalogue with the plug-in's current translation
-// function. Without it, the catalogue is built at its first use, with the T
-// bound then.
+// Each part of the catalogue (a flag, a command's record, the namespace, a
+// help template) is built with the plug-in's translation function bound at
+// its first use, and kept. InitCatalogue drops what has been built, so that
+// the next uses build it with the T bound then.
 void InitCatalogue();
 
+// Every flag definition.
 const Flags& GetFlags();
 
-// The resource commands sorted by name, then help.
+// The catalogue's order: the resource commands sorted by name, then help.
+// The number of commands; the table entry of the i-th (its names, without
+// building its record); its record (built at the first call).
+std::size_t CatalogueSize();
+const CommandEntry& CatalogueEntryAt(std::size_t i);
+const CatalogueCommand& CatalogueCommandAt(std::size_t i);
+
+// Every command in the catalogue's order, all records built.
 const std::vector<CatalogueCommand>& CatalogueCommands();
 
 // "${COMMAND_NAME} ox ", the usage prefix.

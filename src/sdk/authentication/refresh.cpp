@@ -76,7 +76,7 @@ base::ErrorPtr CheckTokenAnswer(const iam::Token& token) {
 
 base::Result<std::string> RefreshIAMToken(core_config::ReadWriter& config, const IAMRefreshOptions& options) {
   // IAM_ENDPOINT has no legacy twin; when set, it wins over the host file.
-  static const ceruvex::Env kIAMEndpoint({"IAM_ENDPOINT"});
+  static constexpr ceruvex::Env kIAMEndpoint("IAM_ENDPOINT");
   const std::string endpoint = ceruvex::EnvWins(kIAMEndpoint, [&config] { return config.IAMEndpoint(); });
   if (endpoint.empty()) return base::MakeError("IAM endpoint is not set");
 

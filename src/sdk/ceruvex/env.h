@@ -12,29 +12,32 @@
 
 namespace sdk::ceruvex {
 
+// One setting's variable names, current first. A constant: the table below
+// costs nothing at start-up.
 class Env {
  public:
-  explicit Env(std::vector<std::string> names) : names_(std::move(names)) {}
+  constexpr explicit Env(const char* name, const char* legacy = nullptr) : names_{name, legacy} {}
   // Value of the first name whose environment value is non-empty.
   std::string Get() const;
   // Sets every name to value, in order; the first failure is returned.
   base::ErrorPtr Set(const std::string& value) const;
-  const std::vector<std::string>& Names() const { return names_; }
+  // The names, current first.
+  std::vector<std::string> Names() const;
 
  private:
-  std::vector<std::string> names_;
+  const char* names_[2];
 };
 
-extern const Env EnvTrace;
-extern const Env EnvColor;
-extern const Env EnvVersionCheck;
-extern const Env EnvAnalytics;
-extern const Env EnvHTTPTimeout;
-extern const Env EnvAPIKey;
-extern const Env EnvConfigHome;
-extern const Env EnvConfigDir;
-extern const Env EnvCLIName;
-extern const Env EnvPluginNamespace;
+inline constexpr Env EnvTrace("SKYLOOM_TRACE", "CERUVEX_TRACE");
+inline constexpr Env EnvColor("SKYLOOM_COLOR", "CERUVEX_COLOR");
+inline constexpr Env EnvVersionCheck("SKYLOOM_VERSION_CHECK", "CERUVEX_VERSION_CHECK");
+inline constexpr Env EnvAnalytics("SKYLOOM_ANALYTICS", "CERUVEX_ANALYTICS");
+inline constexpr Env EnvHTTPTimeout("SKYLOOM_HTTP_TIMEOUT", "CERUVEX_HTTP_TIMEOUT");
+inline constexpr Env EnvAPIKey("SKYLOOM_API_KEY", "CERUVEX_API_KEY");
+inline constexpr Env EnvConfigHome("SKYLOOM_HOME", "CERUVEX_HOME");
+inline constexpr Env EnvConfigDir("SKYLOOM_CONFIG_HOME");
+inline constexpr Env EnvCLIName("SKYLOOM_CLI", "CERUVEX_CLI");
+inline constexpr Env EnvPluginNamespace("SKYLOOM_PLUGIN_NAMESPACE", "CERUVEX_PLUGIN_NAMESPACE");
 
 struct VersionType {
   int Major = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "sdk/i18n/language.h"
 #include "sdk/resources/resources.h"
@@ -55,10 +56,14 @@ void Init() {
 
 TranslateFunc Tfunc(const std::vector<std::string>& sources) {
   TranslateFunc fallback = DefaultTfunc();
-  const std::map<std::string, std::string> locales = supportedLocales();
+  // The table of catalogues is made only for a source that needs it (not
+  // for the usual empty locale or en_US).
+  std::optional<std::map<std::string, std::string>> table;
   for (const auto& source : sources) {
     if (source.empty()) continue;
     if (source == "en_US") return fallback;
+    if (!table) table = supportedLocales();
+    const std::map<std::string, std::string>& locales = *table;
     for (const auto& parsed : language::Parse(source)) {
       const std::string tag = Rename(parsed);
       std::vector<std::string> prefixes = language::Parents(tag);

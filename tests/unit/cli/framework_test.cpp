@@ -152,6 +152,59 @@ TEST_F(AppFixture, DispatchHelpVersionAndErrors) {
   EXPECT_EQ(out.rfind("NAME:\n   tool - ", 0), 0u) << out;
 }
 
+// A command that holds only its names and takes the rest from the record
+// details gives: that record's flags are parsed and its texts shown, and
+// it is asked for only by a run that needs them.
+TEST_F(AppFixture, ACommandsDetailsComeFromItsRecordWhenNeeded) {
+  Command full;
+  full.Name = "show";
+  full.Aliases = {"s"};
+  full.Usage = "tool show ID [--output FORMAT]";
+  full.Description = "Show it";
+  full.Flags = {StringFlag("output", "Output format")};
+  int asked = 0;
+  std::string format;
+  Command show;
+  show.Name = "show";
+  show.Aliases = {"s"};
+  show.details = [&]() -> const Command& {
+    ++asked;
+    return full;
+  };
+  show.action = [&](Context& c) -> base::ErrorPtr {
+    format = c.String("output");
+    return nullptr;
+  };
+  app.Commands.push_back(show);
+
+  // Another command, an unknown name, the version: the record is not made.
+  EXPECT_EQ(app.Run({"tool", "d", "X", "-f"}), nullptr);
+  EXPECT_EQ(base::As<ExitError>(app.Run({"tool", "shwo"}))->Code(), 3);
+  EXPECT_EQ(app.Run({"tool", "-v"}), nullptr);
+  EXPECT_EQ(asked, 0);
+
+  // Its own run parses the record's flags (its own list is empty).
+  EXPECT_EQ(app.Run({"tool", "s", "X", "--output", "json"}), nullptr);
+  EXPECT_EQ(format, "json");
+  EXPECT_GT(asked, 0);
+
+  // Its help, a parse error and the application's help show the record's texts.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"tool", "show", "-h"}, {"tool", "show", "--bogus"}}) {
+    SCOPED_TRACE(args.back());
+    out.clear();
+    (void)app.Run(args);
+    EXPECT_NE(out.find("show - Show it\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("tool show ID [--output FORMAT]"), std::string::npos) << out;
+    EXPECT_NE(out.find("--output value"), std::string::npos) << out;
+    EXPECT_NE(out.find("Output format"), std::string::npos) << out;
+  }
+  out.clear();
+  EXPECT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_NE(out.find("show"), std::string::npos) << out;
+  EXPECT_NE(out.find("Show it\n"), std::string::npos) << out;
+}
+
 }  // namespace
 
 namespace {
@@ -190,6 +243,40 @@ TEST_F(AppFixture, HelpUsesTheReplaceableTemplatesAndAWrappedPrinter) {
   ASSERT_EQ(app.Run({"tool"}), nullptr);
   EXPECT_EQ(out, "[tool: delete\n]");
   EXPECT_EQ(writes, 2);
+}
+
+// A template made by a function: made at the first help that shows it and
+// only then, once, and replaced like a text.
+TEST_F(AppFixture, AMadeTemplateIsMadeByTheFirstHelpThatShowsIt) {
+  HelpSettingsGuard guard;
+  int command_made = 0, app_made = 0;
+  CommandHelpTemplate().MakeWith([&] {
+    ++command_made;
+    return std::string("command {{.Name}}\n");
+  });
+  AppHelpTemplate().MakeWith([&] {
+    ++app_made;
+    return std::string("app {{.Name}}\n");
+  });
+  ASSERT_EQ(app.Run({"tool", "delete", "X", "-f"}), nullptr);
+  EXPECT_EQ(command_made + app_made, 0) << "a run without help makes neither";
+
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(app.Run({"tool", "delete", "-h"}), nullptr);
+  EXPECT_EQ(out, "command delete\ncommand delete\n");
+  EXPECT_EQ(command_made, 1);
+  EXPECT_EQ(app_made, 0);
+
+  out.clear();
+  ASSERT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_EQ(out, "app tool\n");
+  EXPECT_EQ(app_made, 1);
+
+  // A text set afterwards wins over the made one.
+  AppHelpTemplate() = "plain\n";
+  out.clear();
+  ASSERT_EQ(app.Run({"tool"}), nullptr);
+  EXPECT_EQ(out, "plain\n");
+  EXPECT_EQ(app_made, 1);
 }
 
 TEST_F(AppFixture, FlagBeforeOrAfterTheArgumentParsesTheSame) {

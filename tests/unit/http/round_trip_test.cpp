@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,62 @@ TEST(RoundTrip, ReadsShareAConnection) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].connection, seen[1].connection);
   EXPECT_EQ(seen[1].connection, seen[2].connection);
+}
+
+// Bodies that fill the receive buffer, end just inside or just beyond it,
+// or span several fills, in each framing: every byte arrives once and in
+// order, and the next answer on the same connection starts clean.
+TEST(RoundTrip, BodiesAroundAndBeyondTheReceiveBufferArriveWhole) {
+  // No two neighbouring 251-byte runs alike, so a piece read twice, lost or
+  // moved shows.
+  const auto pattern = [](size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('!' + (i * 7 + i / 251) % 90);
+    return s;
+  };
+  const auto chunked = [](const std::string& body, size_t piece) {
+    std::string out;
+    for (size_t at = 0; at < body.size(); at += piece) {
+      const std::string part = body.substr(at, piece);
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+      out += size + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    size_t size;
+    const char* framing;  // "length" or "chunked" (pieces of 40,000 bytes)
+  };
+  const Case cases[] = {
+      {"a listing page", 21500, "length"},
+      {"the buffer less its header", 64 * 1024 - 38, "length"},
+      {"the buffer", 64 * 1024, "length"},
+      {"one byte beyond it", 64 * 1024 + 1, "length"},
+      {"several fills", 300000, "length"},
+      {"chunks across fills", 150000, "chunked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = pattern(c.size);
+    const std::string answer =
+        std::string(c.framing) == "chunked"
+            ? "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body, 40000)
+            : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    RoundTripServer server(RoundTripServer::Mode::kAnswer, answer);
+    Transport transport;
+    for (int round = 0; round < 2; ++round) {
+      auto res = transport.RoundTrip({"GET", server.URL("/page"), {}, ""});
+      ASSERT_TRUE(res.ok()) << "round " << round << ": " << MessageOf(res.error());
+      EXPECT_EQ(res->status_code, 200);
+      ASSERT_EQ(res->body.size(), body.size()) << "round " << round;
+      EXPECT_TRUE(res->body == body) << "round " << round << ": the bytes differ";
+    }
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].connection, seen[1].connection);
+  }
 }
 
 TEST(RoundTrip, HowATransferEnds) {

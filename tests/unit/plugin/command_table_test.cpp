@@ -10,8 +10,10 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "plugin/commands/run.h"
+#include "plugin/i18n/i18n.h"
 #include "plugin/metadata/catalogue.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/ui.h"
@@ -63,9 +65,87 @@ TEST(CommandTable, TheApplicationHasEveryCatalogueCommandWithAnAction) {
     SCOPED_TRACE(records[i].Name);
     EXPECT_EQ(app.Commands[i].Name, records[i].Name);
     EXPECT_EQ(app.Commands[i].Aliases, records[i].Aliases);
-    EXPECT_EQ(app.Commands[i].Usage, records[i].Usage);
+    EXPECT_EQ(app.Commands[i].Details().Usage, records[i].Usage);
+    EXPECT_EQ(app.Commands[i].Details().Description, records[i].Description);
     EXPECT_TRUE(app.Commands[i].action);
   }
+}
+
+// The catalogue is built part by part, at each part's first use. In any
+// order of first uses the parts equal those of one whole build, each
+// command's record sits at its own place of the catalogue's order, and
+// after InitCatalogue every part follows the translation bound then
+// (nothing kept from an earlier binding).
+TEST(Catalogue, PartsBuiltOneByOneEqualTheWholeAndFollowTheBindingOfTheirBuild) {
+  namespace md = plugin::metadata;
+  // A record's texts; "T:" marks the translated ones (the description and
+  // the flags' usage texts), the others are the same in every locale.
+  struct Snapshot {
+    std::vector<std::string> texts;
+    bool operator==(const Snapshot&) const = default;
+  };
+  const auto record_texts = [](const base::cli::Command& c, std::vector<std::string>& out) {
+    out.insert(out.end(), {c.Name, c.Aliases.at(0), c.Category, c.Usage, "T:" + c.Description});
+    for (const auto& f : c.Flags) out.insert(out.end(), {f.Name, "T:" + f.Usage, f.TakesValue() ? "value" : "switch"});
+  };
+  const auto whole = [&] {
+    Snapshot s;
+    for (const auto& c : md::CatalogueCommands()) record_texts(c.record, s.texts);
+    s.texts.insert(s.texts.end(),
+                   {"T:" + md::Namespaces().at(0).Description, md::HelpTemplate(), md::SubcommandHelpTemplate()});
+    return s;
+  };
+  // First uses scattered: a command's help (its record and the command
+  // template), then others, the application help's template, the namespace.
+  const auto one_by_one = [&] {
+    const std::size_t n = md::CatalogueSize();
+    std::vector<std::vector<std::string>> records(n);
+    const std::string help = md::HelpTemplate();
+    for (std::size_t i : {n - 4, std::size_t{0}, n - 1}) record_texts(md::CatalogueCommandAt(i).record, records[i]);
+    const std::string app_help = md::SubcommandHelpTemplate();
+    const std::string ns = "T:" + md::Namespaces().at(0).Description;
+    for (std::size_t i = n; i-- > 0;) {
+      if (records[i].empty()) record_texts(md::CatalogueCommandAt(i).record, records[i]);
+      EXPECT_EQ(md::CatalogueEntryAt(i).name, md::CatalogueCommandAt(i).record.Name) << i;
+      EXPECT_EQ(md::CatalogueEntryAt(i).run, md::CatalogueCommandAt(i).run) << i;
+    }
+    Snapshot s;
+    for (const auto& r : records) s.texts.insert(s.texts.end(), r.begin(), r.end());
+    s.texts.insert(s.texts.end(), {ns, help, app_help});
+    return s;
+  };
+
+  // The ids themselves (no binding), then two locales.
+  plugin::i18n::BindT(nullptr);
+  md::InitCatalogue();
+  const Snapshot ids = whole();
+  std::map<std::string, Snapshot> seen;
+  for (const char* locale : {"fr_FR", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    auto bound = plugin::i18n::initWithLocale(locale);
+    ASSERT_TRUE(bound.ok());
+    plugin::i18n::BindT(*bound);
+    md::InitCatalogue();
+    const Snapshot lazily = one_by_one();
+    md::InitCatalogue();
+    const Snapshot at_once = whole();
+    EXPECT_EQ(lazily, at_once);
+    // Every translated text is the locale's translation of the id in its
+    // place, every other one the same as without a binding.
+    ASSERT_EQ(at_once.texts.size(), ids.texts.size());
+    for (std::size_t i = 0; i + 2 < ids.texts.size(); ++i) {
+      const std::string& id = ids.texts[i];
+      EXPECT_EQ(at_once.texts[i], id.rfind("T:", 0) == 0 ? "T:" + plugin::i18n::T(id.substr(2)) : id) << id;
+    }
+    EXPECT_EQ(at_once.texts.end()[-2].rfind(plugin::i18n::T("NAME:") + "\n", 0), 0u);
+    EXPECT_NE(at_once.texts.back().find(plugin::i18n::T("COMMANDS:")), std::string::npos);
+    seen[locale] = at_once;
+  }
+  EXPECT_NE(seen["fr_FR"], seen["de_DE"]);
+
+  plugin::i18n::BindT(nullptr);
+  md::InitCatalogue();
+  EXPECT_EQ(whole(), ids);
 }
 
 // A command's description is a message id: every catalogue of the plug-in

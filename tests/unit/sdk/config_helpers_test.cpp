@@ -190,7 +190,7 @@ TEST(EnvTest, FirstNonEmptyNameWins) {
 // the names) for a text setting, a value the reader takes for any other; the
 // host file is asked only when the environment gives nothing.
 TEST(EnvTest, EnvironmentWinsOverTheHostFile) {
-  const ceruvex::Env setting({"OX_TEST_SETTING", "OX_TEST_SETTING_LEGACY"});
+  const ceruvex::Env setting("OX_TEST_SETTING", "OX_TEST_SETTING_LEGACY");
   const auto number = [](const std::string& v) -> std::optional<int> {
     if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoi(v);
