@@ -102,4 +102,16 @@ std::string EncodeJSON(const R& record) {
   return w.Take();
 }
 
+// How a command that the service answers with one record ends: the failure
+// (FailGotError), else the record as JSON, else "OK" and the command's own
+// view of it.
+template <class Answer, class Show>
+base::ErrorPtr ShowAnswer(const base::Result<Answer>& result, bool json, sdk::terminal::UI& ui, Show show) {
+  if (!result.ok()) return FailGotError(result.error(), ui);
+  if (json) return WriteJSON(EncodeJSON(result->Payload), ui);
+  ui.Ok();
+  show(result->Payload);
+  return nullptr;
+}
+
 }  // namespace plugin::utils

@@ -55,11 +55,7 @@ base::ErrorPtr Connection::Get(base::cli::Context& c) {
   params.ID = id;
   params.Version = Version;
   auto result = Client->GetOstrelGatewaysGatewayIDConnectionsID(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 base::ErrorPtr Connection::Set(base::cli::Context& c) {
@@ -82,11 +78,7 @@ base::ErrorPtr Connection::Set(base::cli::Context& c) {
   params.ID = id;
   params.Version = Version;
   auto result = Client->PatchOstrelGatewaysGatewayIDConnectionsID(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 base::ErrorPtr Connection::Delete(base::cli::Context& c) {

@@ -52,11 +52,7 @@ base::ErrorPtr Connection::Create(base::cli::Context& c) {
   params.GatewayID = gateway_id;
   params.Version = Version;
   auto result = Client->PostOstrelGatewaysGatewayIDConnections(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 }  // namespace plugin::commands::connections

@@ -55,11 +55,7 @@ base::ErrorPtr Gateway::Get(base::cli::Context& c) {
   params.ID = id;
   params.Version = Version;
   auto result = Client->GetOstrelGatewaysID(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 base::ErrorPtr Gateway::Create(base::cli::Context& c) {
@@ -84,11 +80,7 @@ base::ErrorPtr Gateway::Create(base::cli::Context& c) {
   }
   params.Version = Version;
   auto result = Client->PostOstrelGateways(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 base::ErrorPtr Gateway::Delete(base::cli::Context& c) {
@@ -133,11 +125,7 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
   params.ID = id;
   params.Version = Version;
   auto result = Client->PatchOstrelGatewaysID(params);
-  if (!result.ok()) return utils::FailGotError(result.error(), UI);
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 void Gateway::print(const models::Gateway& gateway) {

@@ -59,14 +59,8 @@ base::ErrorPtr Locations::Get(base::cli::Context& c) {
   params.Name = name;
   params.Version = Version;
   auto result = Client->GetLocationsName(params);
-  if (!result.ok()) {
-    UI.Failed(T("Failed to retrieve information for the given location."));
-    return utils::FailGotError(result.error(), UI);
-  }
-  if (json) return utils::WriteJSON(utils::EncodeJSON(result->Payload), UI);
-  UI.Ok();
-  print(result->Payload);
-  return nullptr;
+  if (!result.ok()) UI.Failed(T("Failed to retrieve information for the given location."));
+  return utils::ShowAnswer(result, json, UI, [this](const auto& record) { print(record); });
 }
 
 void Locations::print(const models::LocationDetail& location) {
