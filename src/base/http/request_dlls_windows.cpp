@@ -30,10 +30,11 @@ ErrorPtr FirstError(Found... found) {
 }
 
 // From the first request on, every DLL the process loads by name comes from
-// the system folder: also those the system's DLLs load later by themselves
-// (Wine's WinHTTP, for one, delay-loads Crypt32 through the usual search,
-// which begins in the program's folder). Nothing else of the program loads
-// a DLL. SetDefaultDllDirectories is looked up: Windows 7 without KB2533623
+// the system folder, on Windows also those the system's DLLs load later by
+// themselves. (Wine's WinHTTP delay-loads Crypt32 and Secur32 through a
+// search that ignores this default and begins in the program's folder:
+// LoadWinHttp loads them beforehand.) Nothing else of the program loads a
+// DLL. SetDefaultDllDirectories is looked up: Windows 7 without KB2533623
 // lacks it, and the program must start there.
 void RestrictDllSearchToSystemFolder() {
   static const bool done = [] {
