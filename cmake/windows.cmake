@@ -47,53 +47,18 @@ set(OX_ZLIB_LINK ox_zlib)
 
 # Windows 7 and later APIs, Unicode (wide-character) forms of the Win32 calls.
 set(OX_WINDOWS_DEFINITIONS _WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-# The DLLs that only requests use (WinHTTP, and Crypt32, Secur32 and WS2_32
-# for the certificate probe) are delay-loaded: the program's start loads
-# none of them, and the first call into one loads it (LoadLibrary and
-# GetProcAddress, by the MinGW-w64 run-time's __delayLoadHelper2), as the
-# Linux build opens libcurl on the first request. Their delay-import
-# libraries are made at configure time from the toolchain's import
-# libraries: every function these export, by name. The 32-bit program
-# imports them as usual: there the delay-import address slots of dlltool's
-# libraries came out empty, with or without --gc-sections (the first
-# WSAStartup jumped to address 0).
-set(OX_WINDOWS_SYSTEM_LIBS advapi32 shell32)
-set(OX_DELAYED_DLLS winhttp crypt32 secur32 ws2_32)
-if(NOT OX_WINDOWS_ARCH STREQUAL "x86_64")
-  list(APPEND OX_WINDOWS_SYSTEM_LIBS ${OX_DELAYED_DLLS})
-  set(OX_DELAYED_DLLS "")
-endif()
-set(OX_DELAYED_DIR ${CMAKE_BINARY_DIR}/delay-import)
-file(MAKE_DIRECTORY ${OX_DELAYED_DIR})
-find_program(OX_DLLTOOL ${OX_MINGW_TRIPLE}-dlltool REQUIRED)
-foreach(dll ${OX_DELAYED_DLLS})
-  find_library(OX_IMPORT_${dll} NAMES lib${dll}.a REQUIRED)
-  set(delayed ${OX_DELAYED_DIR}/lib${dll}_delayed.a)
-  if(NOT EXISTS ${delayed} OR ${OX_IMPORT_${dll}} IS_NEWER_THAN ${delayed})
-    execute_process(COMMAND ${CMAKE_NM} ${OX_IMPORT_${dll}} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result ERROR_QUIET)
-    if(NOT nm_result EQUAL 0)
-      message(FATAL_ERROR "${CMAKE_NM} ${OX_IMPORT_${dll}} failed")
-    endif()
-    set(prefix "__imp_")
-    string(REGEX MATCHALL " I ${prefix}[A-Za-z0-9_@?]+" imports "${symbols}")
-    set(exports "")
-    foreach(import ${imports})
-      string(REPLACE " I ${prefix}" "" name "${import}")
-      list(APPEND exports ${name})
-    endforeach()
-    list(REMOVE_DUPLICATES exports)
-    list(SORT exports)
-    list(JOIN exports "\n  " body)
-    file(WRITE ${OX_DELAYED_DIR}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n  ${body}\n")
-    execute_process(COMMAND ${OX_DLLTOOL} -d ${OX_DELAYED_DIR}/${dll}.def -D ${dll}.dll -y ${delayed}
-      RESULT_VARIABLE dlltool_result ERROR_VARIABLE dlltool_error)
-    if(NOT dlltool_result EQUAL 0)
-      file(REMOVE ${delayed})
-      message(FATAL_ERROR "dlltool could not make ${delayed}: ${dlltool_error}")
-    endif()
-  endif()
-  list(APPEND OX_WINDOWS_SYSTEM_LIBS ${delayed})
-endforeach()
+# The program imports kernel32 and msvcrt (the toolchain's defaults) and
+# advapi32, whose security functions the owner checks of the configuration
+# files call at every start. The DLLs that only requests use (WinHTTP, and
+# WS2_32, Secur32 and Crypt32 for the certificate probe) are not linked:
+# src/base/http/request_dlls_windows.cpp loads them from the system folder
+# on the first request, on x64 and x86 alike, so that the metadata and help
+# start without them (as the Linux build opens libcurl on the first
+# request). A direct call into one of them therefore does not link, and
+# scripts/test-windows checks the import tables of both programs.
+set(OX_WINDOWS_SYSTEM_LIBS advapi32)
+# The Windows test program calls Winsock itself (its loopback servers).
+set(OX_WINDOWS_TEST_LIBS ws2_32)
 
 # GoogleTest from Debian's sources, for the unit tests.
 if(OX_BUILD_TESTS)

@@ -21,7 +21,8 @@
 //                          had gone out: if so, the server may have carried
 //                          it out
 //   LibraryError           libcurl could not be loaded or initialised (on Windows:
-//                          no WinHTTP session could be opened)
+//                          WinHTTP could not be loaded from the system folder,
+//                          or no WinHTTP session could be opened)
 //
 // The two certificate kinds derive from CertificateError, so test for them
 // before testing for CertificateError itself.

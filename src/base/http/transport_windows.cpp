@@ -63,6 +63,7 @@
 #include "base/http/certificate_probe.h"
 #include "base/http/proxy_environment.h"
 #include "base/http/failure.h"
+#include "base/http/request_dlls_windows.h"
 #include "base/http/response_collector.h"
 #include "base/http/time_limits.h"
 #include "base/http/winhttp_failure.h"
@@ -76,20 +77,22 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 struct InternetHandle {
+  const WinHttpApi* api = nullptr;
   HINTERNET h = nullptr;
   InternetHandle() = default;
-  explicit InternetHandle(HINTERNET handle) : h(handle) {}
+  InternetHandle(const WinHttpApi* a, HINTERNET handle) : api(a), h(handle) {}
   ~InternetHandle() { Reset(); }
-  InternetHandle(InternetHandle&& o) noexcept : h(std::exchange(o.h, nullptr)) {}
+  InternetHandle(InternetHandle&& o) noexcept : api(o.api), h(std::exchange(o.h, nullptr)) {}
   InternetHandle& operator=(InternetHandle&& o) noexcept {
     if (this != &o) {
       Reset();
+      api = o.api;
       h = std::exchange(o.h, nullptr);
     }
     return *this;
   }
   void Reset() {
-    if (h != nullptr) ::WinHttpCloseHandle(std::exchange(h, nullptr));
+    if (h != nullptr) api->WinHttpCloseHandle(std::exchange(h, nullptr));
   }
   explicit operator bool() const { return h != nullptr; }
 };
@@ -215,15 +218,15 @@ ErrorPtr Fail(const Request& r, std::string detail, int code = 0) {
 // The transfer of one request on an open request handle.
 class Transfer {
  public:
-  Transfer(const Request& request, const TransportOptions& options, const Target& target,
+  Transfer(const WinHttpApi* api, const Request& request, const TransportOptions& options, const Target& target,
            const std::optional<ProxyChoice>& proxy, HINTERNET handle, std::shared_ptr<Call> call)
-      : request_(request), options_(options), target_(target), proxy_(proxy), handle_(handle),
+      : api_(api), request_(request), options_(options), target_(target), proxy_(proxy), handle_(handle),
         call_(std::move(call)) {}
 
   ~Transfer() {
     // Closing cancels a step under way; the callback then still runs until
     // the handle-closing notification, which releases the shared state.
-    if (handle_ != nullptr) ::WinHttpCloseHandle(handle_);
+    if (handle_ != nullptr) api_->WinHttpCloseHandle(handle_);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -232,7 +235,7 @@ class Transfer {
     Response response;
     ResponseCollector collector(response, options_.max_response_bytes);
     const DWORD length = static_cast<DWORD>(call_->body.size());
-    if (!::WinHttpSendRequest(handle_, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+    if (!api_->WinHttpSendRequest(handle_, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                               length > 0 ? call_->body.data() : WINHTTP_NO_REQUEST_DATA, length, length,
                               reinterpret_cast<DWORD_PTR>(call_.get()))) {
       return Failure(::GetLastError());
@@ -240,7 +243,7 @@ class Transfer {
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return err;
     call_->request_sent.store(true);
     heard_at_ms_ = MillisSince(call_->start);
-    if (!::WinHttpReceiveResponse(handle_, nullptr)) return Failure(::GetLastError());
+    if (!api_->WinHttpReceiveResponse(handle_, nullptr)) return Failure(::GetLastError());
     if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return err;
     heard_at_ms_ = MillisSince(call_->start);
     call_->answer_started.store(true);
@@ -248,7 +251,7 @@ class Transfer {
     if (ErrorPtr err = DeclaredTooLarge(request_, response, options_.max_response_bytes)) return err;
     if (request_.method != "HEAD") {
       for (;;) {
-        if (!::WinHttpReadData(handle_, call_->buffer, sizeof call_->buffer, nullptr)) {
+        if (!api_->WinHttpReadData(handle_, call_->buffer, sizeof call_->buffer, nullptr)) {
           return Failure(::GetLastError());
         }
         if (ErrorPtr err = Await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE)) return err;
@@ -280,13 +283,13 @@ class Transfer {
   // ended by CR LF, the empty line last).
   ErrorPtr CollectHeaders(ResponseCollector& collector) {
     DWORD size = 0;
-    ::WinHttpQueryHeaders(handle_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+    api_->WinHttpQueryHeaders(handle_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
                           &size, WINHTTP_NO_HEADER_INDEX);
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
       return Fail<TransportError>(request_, "the response header could not be read");
     }
     std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
-    if (!::WinHttpQueryHeaders(handle_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+    if (!api_->WinHttpQueryHeaders(handle_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
                                &size, WINHTTP_NO_HEADER_INDEX)) {
       return Fail<TransportError>(request_, "the response header could not be read");
     }
@@ -391,6 +394,7 @@ class Transfer {
     return ClassifyWinHttpFailure(f);
   }
 
+  const WinHttpApi* api_;
   const Request& request_;
   const TransportOptions& options_;
   const Target& target_;
@@ -403,7 +407,9 @@ class Transfer {
   long long heard_at_ms_ = -1;  // since the start: the request sent, or the last part of the answer
 };
 
-bool SetDword(HINTERNET h, DWORD option, DWORD value) { return ::WinHttpSetOption(h, option, &value, sizeof value); }
+bool SetDword(const WinHttpApi* api, HINTERNET h, DWORD option, DWORD value) {
+  return api->WinHttpSetOption(h, option, &value, sizeof value);
+}
 
 // WinHTTP's per-call time-out for a bound: never shorter than the bound
 // (the transfer loop keeps it exactly); 0 = none.
@@ -435,6 +441,11 @@ Result<Response> Transport::Send(const Request& request) {
     }
   }
 
+  // WinHTTP itself, loaded by the first request (request_dlls_windows.h).
+  const auto loaded = LoadWinHttp();
+  if (!loaded.ok()) return Fail<LibraryError>(request, MessageOf(loaded.error()));
+  const WinHttpApi* const api = *loaded;
+
   // The proxy is the session's: WinHTTP (Wine's at least) takes a named proxy
   // only from the session, not from a request handle. A Transport keeps the
   // session of its last proxy choice, which normally never changes.
@@ -451,11 +462,11 @@ Result<Response> Transport::Send(const Request& request) {
     h->proxy_server = proxy_server;
     // No agent name: no User-Agent field unless the caller sets one. The
     // bypass list is empty: no_proxy was applied above.
-    h->session = InternetHandle(::WinHttpOpen(
+    h->session = InternetHandle(api, api->WinHttpOpen(
         nullptr, proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
         proxy ? h->proxy_server.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!h->session) return Fail<LibraryError>(request, "WinHTTP could not open a session", static_cast<int>(::GetLastError()));
-    if (::WinHttpSetStatusCallback(h->session.h, OnStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+    if (api->WinHttpSetStatusCallback(h->session.h, OnStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK) {
       return Fail<LibraryError>(request, "WinHTTP refused the status callback", static_cast<int>(::GetLastError()));
     }
@@ -465,7 +476,7 @@ Result<Response> Transport::Send(const Request& request) {
   if (!handles.connection || handles.connection_host != target->host || handles.connection_port != target->port) {
     handles.connection.Reset();
     handles.connection = InternetHandle(
-        ::WinHttpConnect(handles.session.h, Widen(target->host).c_str(), static_cast<INTERNET_PORT>(target->port), 0));
+        api, api->WinHttpConnect(handles.session.h, Widen(target->host).c_str(), static_cast<INTERNET_PORT>(target->port), 0));
     if (!handles.connection) {
       return Fail<TransportError>(request, "WinHTTP could not prepare the connection",
                                   static_cast<int>(::GetLastError()));
@@ -477,7 +488,7 @@ Result<Response> Transport::Send(const Request& request) {
   const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                       (target->scheme == "https" ? WINHTTP_FLAG_SECURE : 0);
   HINTERNET handle =
-      ::WinHttpOpenRequest(handles.connection.h, WidenBytes(request.method).c_str(),
+      api->WinHttpOpenRequest(handles.connection.h, WidenBytes(request.method).c_str(),
                            WidenBytes(target->path_and_query).c_str(), nullptr, WINHTTP_NO_REFERER,
                            WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   if (handle == nullptr) {
@@ -487,24 +498,24 @@ Result<Response> Transport::Send(const Request& request) {
   call->start = Clock::now();
   call->self = call;
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(call.get());
-  if (call->step == nullptr || !::WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+  if (call->step == nullptr || !api->WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
     call->self.reset();  // no notification will come for it
-    ::WinHttpCloseHandle(handle);
+    api->WinHttpCloseHandle(handle);
     return Fail<TransportError>(request, "WinHTTP refused the request", static_cast<int>(::GetLastError()));
   }
-  Transfer transfer(request, options_, *target, proxy, handle, call);
+  Transfer transfer(api, request, options_, *target, proxy, handle, call);
 
   auto refused = [&] {
     return Fail<TransportError>(request, "WinHTTP refused the request", static_cast<int>(::GetLastError()));
   };
   // No redirects followed, no cookies kept, no authentication answered: the
   // caller sees every response as it came.
-  if (!SetDword(handle, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES)) {
+  if (!SetDword(api, handle, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES)) {
     return refused();
   }
-  SetDword(handle, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
+  SetDword(api, handle, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER);
   if (!options_.verify_certificates && target->scheme == "https" &&
-      !SetDword(handle, WINHTTP_OPTION_SECURITY_FLAGS,
+      !SetDword(api, handle, WINHTTP_OPTION_SECURITY_FLAGS,
                 SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
                     SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE)) {
     return refused();
@@ -512,15 +523,15 @@ Result<Response> Transport::Send(const Request& request) {
   if (proxy && !proxy->user.empty()) {
     const std::wstring user = Widen(proxy->user);
     const std::wstring password = Widen(proxy->password);
-    ::WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user.c_str()),
+    api->WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user.c_str()),
                        static_cast<DWORD>(user.size()));
-    ::WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
+    api->WinHttpSetOption(handle, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
                        static_cast<DWORD>(password.size()));
   }
   const int connect = CallTimeout(options_.connect_timeout);
   const int overall = CallTimeout(options_.timeout);
-  if (!::WinHttpSetTimeouts(handle, connect, connect, overall, overall)) return refused();
-  SetDword(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(overall));
+  if (!api->WinHttpSetTimeouts(handle, connect, connect, overall, overall)) return refused();
+  SetDword(api, handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(overall));
 
   // The caller's fields, in order, then Content-Length where it belongs
   // (WinHTTP adds it itself only for a body that is not empty).
@@ -528,7 +539,7 @@ Result<Response> Transport::Send(const Request& request) {
   for (const auto& h : request.headers) fields += WidenBytes(h.name) + L": " + WidenBytes(h.value) + L"\r\n";
   const bool with_body = SendsBody(request);
   if (with_body && request.body.empty()) fields += L"Content-Length: 0\r\n";
-  if (!fields.empty() && !::WinHttpAddRequestHeaders(handle, fields.c_str(), static_cast<DWORD>(fields.size()),
+  if (!fields.empty() && !api->WinHttpAddRequestHeaders(handle, fields.c_str(), static_cast<DWORD>(fields.size()),
                                                      WINHTTP_ADDREQ_FLAG_ADD)) {
     return refused();
   }
