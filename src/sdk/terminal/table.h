@@ -59,7 +59,8 @@ class PrintableTable : public Table {
 
   template <class Cells>
   void add(const Cells& cells);
-  void addCell(std::string_view text);
+  // A cell of the display width given (colour sequences not counted).
+  void addCell(std::string_view text, size_t width);
   void dropRows();
   void calculateMaxSize();
   void printHeader(std::string& out, bool colour) const;

@@ -138,6 +138,28 @@ TEST_F(TableTest, LongCellsWithTheirOtherByteAnywhere) {
   }
 }
 
+// A row of more cells than a word has bits: every cell, the ones past the
+// 64th included, is measured by what it shows (U+4E2D: 3 bytes, 2 columns),
+// so no column is wider than its widest cell.
+TEST_F(TableTest, EveryCellOfAWideRowIsMeasuredByWhatItShows) {
+  Colour(false);
+  constexpr size_t kColumns = 70;
+  const std::string wide = "\xe4\xb8\xad";
+  PrintableTable t(out_, std::vector<std::string>(kColumns));
+  std::vector<std::string> mixed;
+  std::string mixedLine, plainLine;
+  for (size_t k = 0; k < kColumns; ++k) {
+    mixed.push_back(k % 2 == 1 || k >= 63 ? wide : "ab");
+    mixedLine += mixed.back() + "   ";
+    plainLine += "ab   ";
+  }
+  t.Add(mixed);
+  t.Add(std::vector<std::string>(kColumns, "ab"));
+  t.Print();
+  const std::string header = Spaces((kColumns - 1) * (2 + 3) + 3);
+  EXPECT_EQ(out_.str(), header + "\n" + mixedLine + "\n" + plainLine + "\n");
+}
+
 TEST_F(TableTest, SecondPrintWritesNoHeaderAndKeepsWidths) {
   Colour(false);
   PrintableTable t(out_, {"ID", "Name"});

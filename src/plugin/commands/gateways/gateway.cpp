@@ -148,14 +148,18 @@ void Gateway::print(const models::Gateway& gateway) {
 void Gateway::print(const models::Gateway& gateway, sdk::terminal::PrintableTable& table) {
   const Labels& l = GatewayLabels();
   table.Restart();
-  table.Add({l.gwID, utils::Shown(gateway.ID)});
-  table.Add({l.gwCRN, utils::Shown(gateway.Crn)});
-  table.Add({l.gwName, utils::Shown(gateway.Name)});
+  // Each row is copied into the table as it is added, so one scratch text
+  // serves every value that needs escaping.
+  std::string scratch;
+  auto shown = [&scratch](const std::string& value) { return utils::ShownView(value, scratch); };
+  table.Add({l.gwID, shown(gateway.ID)});
+  table.Add({l.gwCRN, shown(gateway.Crn)});
+  table.Add({l.gwName, shown(gateway.Name)});
   table.Add({l.gwRouting, gateway.Global ? "global" : "local"});
-  table.Add({l.gwLocation, utils::Shown(gateway.Location)});
+  table.Add({l.gwLocation, shown(gateway.Location)});
   table.Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt)});
-  table.Add({l.gwRsGrpID, gateway.ResourceGroup ? utils::Shown(gateway.ResourceGroup->ID) : std::string()});
-  table.Add({l.gwStatus, utils::Shown(gateway.Status)});
+  table.Add({l.gwRsGrpID, gateway.ResourceGroup ? shown(gateway.ResourceGroup->ID) : std::string_view()});
+  table.Add({l.gwStatus, shown(gateway.Status)});
   table.Print();
 }
 
