@@ -203,6 +203,79 @@ void PrintableTable::cellValue(std::string& out, size_t col, std::string_view te
   out += "   ";
 }
 
+void KeyValueView::Add(std::string_view label, std::string_view value) {
+  size_t width = 0;
+  if (PrintableAscii(label)) {
+    width = label.size();
+  } else {
+    multiLine_ = multiLine_ || label.find('\n') != std::string_view::npos;
+    width = VisibleWidth(label);
+  }
+  if (!multiLine_ && !PrintableAscii(value)) multiLine_ = value.find('\n') != std::string_view::npos;
+  rows_.push_back(Row{label.size(), value.size(), width});
+  texts_.append(label);
+  texts_.append(value);
+}
+
+void KeyValueView::Print() {
+  if (multiLine_) {
+    PrintableTable table(*writer_, {"", ""});
+    size_t at = 0;
+    for (const Row& row : rows_) {
+      const std::string_view label(texts_.data() + at, row.labelSize);
+      const std::string_view value(texts_.data() + at + row.labelSize, row.valueSize);
+      table.Add({label, value});
+      at += row.labelSize + row.valueSize;
+    }
+    table.Print();
+  } else {
+    // As PrintableTable: the label column as wide as its widest label (the
+    // empty header counts nothing), every cell followed by three blanks, the
+    // value column (the last) not padded; the header cells bold and the
+    // labels cyan when colour is on.
+    size_t width = 0;
+    for (const Row& row : rows_) width = std::max(width, row.labelWidth);
+    const bool colour = !NoColor();
+    std::string& out = out_;
+    out.clear();
+    out.reserve(texts_.size() + (rows_.size() + 1) * (width + 8 + (colour ? 16 : 0)));
+    auto open = [&out](std::string_view sgr) {
+      out += "\x1b[";
+      out += sgr;
+      out += 'm';
+    };
+    if (colour) {
+      open(kBold.sgr);
+      out += kResetColour;
+    }
+    out.append(width + 3, ' ');
+    if (colour) {
+      open(kBold.sgr);
+      out += kResetColour;
+    }
+    out += "   \n";
+    size_t at = 0;
+    for (const Row& row : rows_) {
+      const std::string_view label(texts_.data() + at, row.labelSize);
+      if (colour) {
+        open(kCyanBold.sgr);
+        out += label;
+        out += kResetColour;
+      } else {
+        out += label;
+      }
+      out.append(width - row.labelWidth + 3, ' ');
+      out.append(texts_.data() + at + row.labelSize, row.valueSize);
+      out += "   \n";
+      at += row.labelSize + row.valueSize;
+    }
+    writer_->Write(out);
+  }
+  texts_.clear();
+  rows_.clear();
+  multiLine_ = false;
+}
+
 std::unique_ptr<Table> NewTable(Writer& writer, std::vector<std::string> headers) {
   return std::make_unique<PrintableTable>(writer, std::move(headers));
 }
