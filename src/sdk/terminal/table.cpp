@@ -211,7 +211,8 @@ void KeyValueView::Add(std::string_view label, std::string_view value) {
     multiLine_ = multiLine_ || label.find('\n') != std::string_view::npos;
     width = VisibleWidth(label);
   }
-  if (!multiLine_ && !PrintableAscii(value)) multiLine_ = value.find('\n') != std::string_view::npos;
+  // The value column is not padded: only a line feed in a value matters.
+  multiLine_ = multiLine_ || value.find('\n') != std::string_view::npos;
   rows_.push_back(Row{label.size(), value.size(), width});
   texts_.append(label);
   texts_.append(value);
