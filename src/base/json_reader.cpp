@@ -516,7 +516,13 @@ size_t SkipValue(std::string_view text, size_t pos, const OuterSpans* outer) {
 void Unescape(std::string_view literal, std::string& out) {
   const std::string_view body = literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0);
   if (body.find('\\') == std::string_view::npos) {
-    out.assign(body);
+    // A fresh text moved in costs less than assigning into the old one
+    // (the fields a decode fills start empty).
+    if (out.empty()) {
+      out = std::string(body);
+    } else {
+      out.assign(body);
+    }
     return;
   }
   out.clear();

@@ -57,4 +57,19 @@ constexpr uint64_t NotPrintableAscii(uint64_t x) { return NonAscii(x) | Below(x,
 // The index (0-7) of the first flagged byte of a non-zero result.
 constexpr size_t FirstFlagged(uint64_t flags) { return static_cast<size_t>(std::countr_zero(flags)) / 8; }
 
+// Whether every byte of the n at p is printable ASCII (0x20-0x7E), eight
+// at a time; a flagged word holds at least one other byte (its lowest flag
+// is exact).
+inline bool AllPrintableAscii(const char* p, size_t n) {
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    if (NotPrintableAscii(Load(p + i)) != 0) return false;
+  }
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < 0x20 || b >= 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace base::word

@@ -145,7 +145,11 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
   // not confirm would be carried out again.
   if (request.method != "GET" || policy_.max_attempts <= 1) return inner_->RoundTrip(request);
 
-  const std::string what = request.method + " " + sdk::trace::Sanitize(base::http::RedactURL(request.url));
+  // The request as the trace names it, made only when a line needs it (the
+  // masking compiles patterns; most requests never need it).
+  const auto what = [&request] {
+    return request.method + " " + sdk::trace::Sanitize(base::http::RedactURL(request.url));
+  };
   const bool bounded = policy_.timeout > milliseconds(0);
   const auto deadline = elapsed_() + policy_.timeout;
   // What is left of the time-out; only meaningful when bounded.
@@ -180,7 +184,7 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
           asked = ParseRetryAfter(*header, now_());
           if (asked && *asked > policy_.longest_retry_after) {
             printer().Println(base::Sprintf("Not sending %s again: the service answered %d and asks to wait %s.",
-                                            what, status, WaitText(*asked)));
+                                            what(), status, WaitText(*asked)));
             return result;
           }
         }
@@ -192,7 +196,7 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
     }
 
     if (attempt >= policy_.max_attempts) {
-      printer().Println(base::Sprintf("Giving up on %s after %d attempts: %s.", what, attempt, why));
+      printer().Println(base::Sprintf("Giving up on %s after %d attempts: %s.", what(), attempt, why));
       return result;
     }
 
@@ -215,11 +219,11 @@ base::Result<base::http::Response> RetryingTransport::RoundTrip(const base::http
       printer().Println(
           base::Sprintf("Giving up on %s after %d attempts: %s, and the time-out of %s would run out before "
                         "another attempt.",
-                        what, attempt, why, WaitText(policy_.timeout)));
+                        what(), attempt, why, WaitText(policy_.timeout)));
       return result;
     }
     printer().Println(base::Sprintf("Attempt %d of %d of %s failed: %s. Sending it again in %s%s.", attempt,
-                                    policy_.max_attempts, what, why, WaitText(wait),
+                                    policy_.max_attempts, what(), why, WaitText(wait),
                                     asked ? " as the service asks" : ""));
     if (!sleep_(wait)) return base::Make<base::http::AbortedError>(request.method, request.url, "request aborted");
   }

@@ -225,12 +225,18 @@ ObjectReader& ObjectReader::Time(std::string_view key, DateTime& field) {
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text.empty()) return *this;
-    std::string value;
-    if (!RawText(text, value)) {
+    if (text.front() != '"') {
       Fail(GiveUp());
       return *this;
     }
-    auto t = DateTime::Parse(value);
+    // A text without escapes is read where it stands.
+    std::string value;
+    std::string_view written = text.substr(1, text.size() >= 2 ? text.size() - 2 : 0);
+    if (written.find('\\') != std::string_view::npos) {
+      base::json::raw::Unescape(text, value);
+      written = value;
+    }
+    auto t = DateTime::Parse(written);
     if (t) {
       field = t.value();
     } else {

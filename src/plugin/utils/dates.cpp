@@ -11,14 +11,13 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 
-// n decimal digits of v, with leading zeros.
-void AppendDigits(std::string& out, uint32_t v, int n) {
-  char buf[10];
+// Writes n decimal digits of v, with leading zeros, at p; returns the end.
+char* PutDigits(char* p, uint32_t v, int n) {
   for (int k = n - 1; k >= 0; --k) {
-    buf[k] = static_cast<char>('0' + v % 10);
+    p[k] = static_cast<char>('0' + v % 10);
     v /= 10;
   }
-  out.append(buf, static_cast<size_t>(n));
+  return p + n;
 }
 
 // The local display form of a UTC time (see HumanizeDate), written
@@ -38,18 +37,19 @@ bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
   base::rfc3339::CivilFromDays(days, y, m, d);
   const int32_t abs_off = off < 0 ? -off : off;
   if (y < 0 || y > 9999 || abs_off / 3600 > 99) return false;
-  out.reserve(32);
-  AppendDigits(out, static_cast<uint32_t>(y), 4);
-  out += '-';
-  AppendDigits(out, m, 2);
-  out += '-';
-  AppendDigits(out, d, 2);
-  out += 'T';
-  AppendDigits(out, static_cast<uint32_t>(secs / 3600), 2);
-  out += ':';
-  AppendDigits(out, static_cast<uint32_t>((secs / 60) % 60), 2);
-  out += ':';
-  AppendDigits(out, static_cast<uint32_t>(secs % 60), 2);
+  // yyyy-mm-ddThh:mm:ss.fff+hh:mm at most.
+  char buf[32];
+  char* p = PutDigits(buf, static_cast<uint32_t>(y), 4);
+  *p++ = '-';
+  p = PutDigits(p, m, 2);
+  *p++ = '-';
+  p = PutDigits(p, d, 2);
+  *p++ = 'T';
+  p = PutDigits(p, static_cast<uint32_t>(secs / 3600), 2);
+  *p++ = ':';
+  p = PutDigits(p, static_cast<uint32_t>((secs / 60) % 60), 2);
+  *p++ = ':';
+  p = PutDigits(p, static_cast<uint32_t>(secs % 60), 2);
   uint32_t millis = static_cast<uint32_t>(t.nanos / 1000000);
   if (millis != 0) {
     int digits = 3;
@@ -57,13 +57,14 @@ bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
       millis /= 10;
       --digits;
     }
-    out += '.';
-    AppendDigits(out, millis, digits);
+    *p++ = '.';
+    p = PutDigits(p, millis, digits);
   }
-  out += off < 0 ? '-' : '+';
-  AppendDigits(out, static_cast<uint32_t>(abs_off / 3600), 2);
-  out += ':';
-  AppendDigits(out, static_cast<uint32_t>((abs_off / 60) % 60), 2);
+  *p++ = off < 0 ? '-' : '+';
+  p = PutDigits(p, static_cast<uint32_t>(abs_off / 3600), 2);
+  *p++ = ':';
+  p = PutDigits(p, static_cast<uint32_t>((abs_off / 60) % 60), 2);
+  out.assign(buf, static_cast<size_t>(p - buf));
   return true;
 }
 

@@ -63,7 +63,7 @@ std::optional<base::ErrorPtr> ShowUnlessRecords(bool json, const Pages& pages, s
 template <class Pages, class Print>
 void PrintRecordTables(sdk::terminal::UI& ui, Pages& pages, Print print) {
   sdk::terminal::BufferedWriter out(ui.Writer());
-  sdk::terminal::PrintableTable table(out, {"", ""});
+  sdk::terminal::KeyValueView table(out);
   pages.ForEach([&](const auto& record) {
     if (record) print(*record, table);
   });

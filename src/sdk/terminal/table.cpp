@@ -1,6 +1,7 @@
 #include "sdk/terminal/table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -18,19 +19,8 @@ constexpr size_t kFirstTextBlock = 512;
 constexpr size_t kLastTextBlock = 64 * 1024;
 
 // Text of printable ASCII only, as most cells are: no line feed, no colour
-// sequence, one column a byte. Eight bytes at a time; a flagged word holds
-// at least one other byte (its lowest flag is exact).
-bool PrintableAscii(std::string_view text) {
-  size_t i = 0;
-  for (; text.size() - i >= 8; i += 8) {
-    if (base::word::NotPrintableAscii(base::word::Load(text.data() + i)) != 0) return false;
-  }
-  for (; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x20 || b >= 0x7F) return false;
-  }
-  return true;
-}
+// sequence, one column a byte.
+bool PrintableAscii(std::string_view text) { return base::word::AllPrintableAscii(text.data(), text.size()); }
 
 // Display width with colour sequences ignored. Only text with an escape byte
 // can hold one, so the rest is measured as it stands.
@@ -60,24 +50,39 @@ PrintableTable::PrintableTable(Writer& writer, std::vector<std::string> headers)
   rowEnds_.reserve(8);
 }
 
-void PrintableTable::addCell(std::string_view text) {
+void PrintableTable::addCell(std::string_view text, size_t width) {
   if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < text.size()) {
     const size_t next = texts_.empty() ? kFirstTextBlock : std::min(kLastTextBlock, 2 * texts_.back().capacity());
     texts_.emplace_back().reserve(std::max(next, text.size()));
   }
   std::string& block = texts_.back();
-  cells_.push_back(Cell{texts_.size() - 1, block.size(), text.size(), VisibleWidth(text)});
+  cells_.push_back(Cell{texts_.size() - 1, block.size(), text.size(), width});
   block.append(text);
 }
 
 template <class Cells>
 void PrintableTable::add(const Cells& cells) {
   if (std::empty(cells)) return;
-  const bool multiLine = std::any_of(std::begin(cells), std::end(cells), [](std::string_view c) {
-    return !PrintableAscii(c) && c.find('\n') != std::string_view::npos;
-  });
+  // One scan of each cell finds the printable-ASCII ones, whose width is
+  // their length (bit k for cell k; a cell past the 64th is measured
+  // again), and whether any has a line feed.
+  uint64_t plain = 0;
+  bool multiLine = false;
+  size_t k = 0;
+  for (std::string_view c : cells) {
+    if (PrintableAscii(c)) {
+      if (k < 64) plain |= uint64_t{1} << k;
+    } else if (c.find('\n') != std::string_view::npos) {
+      multiLine = true;
+    }
+    ++k;
+  }
   if (!multiLine) {
-    for (std::string_view cell : cells) addCell(cell);
+    k = 0;
+    for (std::string_view cell : cells) {
+      addCell(cell, k < 64 && ((plain >> k) & 1) != 0 ? cell.size() : VisibleWidth(cell));
+      ++k;
+    }
     rowEnds_.push_back(cells_.size());
     return;
   }
@@ -98,7 +103,10 @@ void PrintableTable::add(const Cells& cells) {
     split.push_back(std::move(lines));
   }
   for (size_t i = 0; i < height; ++i) {
-    for (const auto& lines : split) addCell(i < lines.size() ? lines[i] : std::string_view());
+    for (const auto& lines : split) {
+      const std::string_view line = i < lines.size() ? lines[i] : std::string_view();
+      addCell(line, VisibleWidth(line));
+    }
     rowEnds_.push_back(cells_.size());
   }
 }
@@ -193,6 +201,80 @@ void PrintableTable::cellValue(std::string& out, size_t col, std::string_view te
   }
   if (col + 1 < headers_.size() && width < maxSizes_[col]) out.append(maxSizes_[col] - width, ' ');
   out += "   ";
+}
+
+void KeyValueView::Add(std::string_view label, std::string_view value) {
+  size_t width = 0;
+  if (PrintableAscii(label)) {
+    width = label.size();
+  } else {
+    multiLine_ = multiLine_ || label.find('\n') != std::string_view::npos;
+    width = VisibleWidth(label);
+  }
+  // The value column is not padded: only a line feed in a value matters.
+  multiLine_ = multiLine_ || value.find('\n') != std::string_view::npos;
+  rows_.push_back(Row{label.size(), value.size(), width});
+  texts_.append(label);
+  texts_.append(value);
+}
+
+void KeyValueView::Print() {
+  if (multiLine_) {
+    PrintableTable table(*writer_, {"", ""});
+    size_t at = 0;
+    for (const Row& row : rows_) {
+      const std::string_view label(texts_.data() + at, row.labelSize);
+      const std::string_view value(texts_.data() + at + row.labelSize, row.valueSize);
+      table.Add({label, value});
+      at += row.labelSize + row.valueSize;
+    }
+    table.Print();
+  } else {
+    // As PrintableTable: the label column as wide as its widest label (the
+    // empty header counts nothing), every cell followed by three blanks, the
+    // value column (the last) not padded; the header cells bold and the
+    // labels cyan when colour is on.
+    size_t width = 0;
+    for (const Row& row : rows_) width = std::max(width, row.labelWidth);
+    const bool colour = !NoColor();
+    std::string& out = out_;
+    out.clear();
+    out.reserve(texts_.size() + (rows_.size() + 1) * (width + 8 + (colour ? 16 : 0)));
+    auto open = [&out](std::string_view sgr) {
+      out += "\x1b[";
+      out += sgr;
+      out += 'm';
+    };
+    if (colour) {
+      open(kBold.sgr);
+      out += kResetColour;
+    }
+    out.append(width + 3, ' ');
+    if (colour) {
+      open(kBold.sgr);
+      out += kResetColour;
+    }
+    out += "   \n";
+    size_t at = 0;
+    for (const Row& row : rows_) {
+      const std::string_view label(texts_.data() + at, row.labelSize);
+      if (colour) {
+        open(kCyanBold.sgr);
+        out += label;
+        out += kResetColour;
+      } else {
+        out += label;
+      }
+      out.append(width - row.labelWidth + 3, ' ');
+      out.append(texts_.data() + at + row.labelSize, row.valueSize);
+      out += "   \n";
+      at += row.labelSize + row.valueSize;
+    }
+    writer_->Write(out);
+  }
+  texts_.clear();
+  rows_.clear();
+  multiLine_ = false;
 }
 
 std::unique_ptr<Table> NewTable(Writer& writer, std::vector<std::string> headers) {

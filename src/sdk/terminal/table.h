@@ -59,7 +59,8 @@ class PrintableTable : public Table {
 
   template <class Cells>
   void add(const Cells& cells);
-  void addCell(std::string_view text);
+  // A cell of the display width given (colour sequences not counted).
+  void addCell(std::string_view text, size_t width);
   void dropRows();
   void calculateMaxSize();
   void printHeader(std::string& out, bool colour) const;
@@ -83,6 +84,37 @@ class PrintableTable : public Table {
   std::deque<Cell> cells_;
   std::vector<size_t> rowEnds_;
   // The lines being written (between the writes of a long table).
+  std::string out_;
+};
+
+// The key/value view of one record: the table of two columns with empty
+// header texts, a label and a value per row, written as a PrintableTable
+// with those headers writes it, byte for byte (header line, padding,
+// colours), for less work: only the label column is padded, so only the
+// labels are measured. A view with a line feed in any cell is handed to a
+// PrintableTable, which spreads it over several lines.
+class KeyValueView {
+ public:
+  explicit KeyValueView(Writer& writer) : writer_(&writer) {}
+
+  // Appends one row; nothing is written yet. The texts are copied.
+  void Add(std::string_view label, std::string_view value);
+  // Writes the header line and the rows in one write, then starts a new
+  // view (the next rows get a header line and column width of their own).
+  // The memory is kept for the next view.
+  void Print();
+
+ private:
+  struct Row {
+    size_t labelSize = 0;
+    size_t valueSize = 0;
+    size_t labelWidth = 0;  // display columns, colour sequences not counted
+  };
+
+  Writer* writer_;
+  std::string texts_;  // every row's label, then value, one after another
+  std::vector<Row> rows_;
+  bool multiLine_ = false;
   std::string out_;
 };
 

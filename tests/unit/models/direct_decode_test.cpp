@@ -88,6 +88,9 @@ TEST(DirectDecode, GatewayPagesDecodeTheSameBothWays) {
       {R"({"ostrel_gateways":[{"name":"caf)" "\xc3\xa9" R"( )" "\xe4\xb8\xad" R"( )" "\xf0\x9f\x98\x80" R"("}]})", true},
       {R"({"ostrel_gateways":[{"created_at":"","id":"epoch"},{"created_at":"2020-03-31T10:00:00+01:00"}]})", true},
       {R"({"ostrel_gateways":[{"created_at":"2020-03-31T10:00:00.123456Z"},{"created_at":"2020-03-31T10:00:00"}]})", true},
+      // A date-time with escapes is read from its text, one without where it stands.
+      {R"({"ostrel_gateways":[{"created_at":"2020-03-31T10:00:00\u002e25\u005a"},{"created_at":"2020-03-31T10:00:00Z"}]})", true},
+      {R"({"ostrel_gateways":[{"created_at":"2020\/03\/31"}]})", false},
       {R"({"unknown":{"deep":[[[[1.5,-0.25,0,true,false,null,"s"]]]]},"limit":3})", true},
       // Records are walked by their own indexing: white space, nulls and
       // brackets inside texts between and within them.

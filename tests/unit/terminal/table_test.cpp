@@ -138,6 +138,28 @@ TEST_F(TableTest, LongCellsWithTheirOtherByteAnywhere) {
   }
 }
 
+// A row of more cells than a word has bits: every cell, the ones past the
+// 64th included, is measured by what it shows (U+4E2D: 3 bytes, 2 columns),
+// so no column is wider than its widest cell.
+TEST_F(TableTest, EveryCellOfAWideRowIsMeasuredByWhatItShows) {
+  Colour(false);
+  constexpr size_t kColumns = 70;
+  const std::string wide = "\xe4\xb8\xad";
+  PrintableTable t(out_, std::vector<std::string>(kColumns));
+  std::vector<std::string> mixed;
+  std::string mixedLine, plainLine;
+  for (size_t k = 0; k < kColumns; ++k) {
+    mixed.push_back(k % 2 == 1 || k >= 63 ? wide : "ab");
+    mixedLine += mixed.back() + "   ";
+    plainLine += "ab   ";
+  }
+  t.Add(mixed);
+  t.Add(std::vector<std::string>(kColumns, "ab"));
+  t.Print();
+  const std::string header = Spaces((kColumns - 1) * (2 + 3) + 3);
+  EXPECT_EQ(out_.str(), header + "\n" + mixedLine + "\n" + plainLine + "\n");
+}
+
 TEST_F(TableTest, SecondPrintWritesNoHeaderAndKeepsWidths) {
   Colour(false);
   PrintableTable t(out_, {"ID", "Name"});
@@ -271,6 +293,56 @@ TEST_F(TableTest, RestartedTablePrintsLikeAFreshOne) {
     }
     EXPECT_EQ(reused.str(), fresh.str());
   }
+}
+
+// A key/value view writes what a two-column table with empty headers
+// writes, in both colour modes: labels of every kind of width (wide,
+// combining, coloured, escaped), values that are wide or long or empty, and
+// line feeds in a value or a label, which spread the view over more lines.
+TEST_F(TableTest, KeyValueViewWritesWhatTheTableWrites) {
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  const std::string longText(70, 'v');
+  const std::vector<Rows> views = {
+      {},
+      {{"Name", "abc"}, {"Location", "zone7"}},
+      {{"", ""}, {"", "only a value"}},
+      {{"\xe4\xb8\xad\xe6\x96\x87", "wide label"}, {"ID", "\xe4\xb8\xad value"}, {"e\xcc\x81", longText}},
+      {{"\x1b[31mred\x1b[0m", "a label in colour"}, {"Status", "x\\x1b[2J"}, {"Resource group ID", ""}},
+      {{"Name", "two\nlines"}, {"Location", "zone7"}},
+      {{"Two\nlabel lines", "v"}, {"\xe4\xb8\xad", "one\n\ntwo more\n"}},
+      {{"Name", "\n"}, {"Created", "2026-12-19T19:53:05.123+00:00"}},
+  };
+  for (const bool colour : {false, true}) {
+    Colour(colour);
+    for (const Rows& rows : views) {
+      SCOPED_TRACE(::testing::Message() << "colour " << colour << ", first label "
+                                        << (rows.empty() ? "(none)" : rows.front().first));
+      StringWriter want;
+      PrintableTable table(want, {"", ""});
+      KeyValueView view(out_);
+      for (const auto& [label, value] : rows) {
+        table.Add({label, value});
+        view.Add(label, value);
+      }
+      table.Print();
+      view.Print();
+      EXPECT_EQ(out_.Take(), want.str());
+    }
+  }
+}
+
+// One view reused: each Print is a view of its own (header line, width)
+// and writes in one piece, as a restarted table does.
+TEST_F(TableTest, KeyValueViewReusedPrintsEachViewAfresh) {
+  Colour(false);
+  KeyValueView view(out_);
+  view.Add("Resource group ID", "rg");
+  view.Print();
+  view.Add("Name", "gw");
+  view.Print();
+  EXPECT_EQ(out_.Writes(), 2u);
+  EXPECT_EQ(out_.str(), Spaces(17 + 3 + 3) + "\n" + "Resource group ID   rg   \n" +  //
+                            Spaces(4 + 3 + 3) + "\n" + "Name   gw   \n");
 }
 
 TEST_F(TableTest, UiTableWritesToItsOutput) {

@@ -109,20 +109,19 @@ base::ErrorPtr Connection::Delete(base::cli::Context& c) {
 }
 
 void Connection::print(const models::Connection& connection) {
-  sdk::terminal::PrintableTable table(UI.Writer(), {"", ""});
+  sdk::terminal::KeyValueView table(UI.Writer());
   print(connection, table);
 }
 
-void Connection::print(const models::Connection& connection, sdk::terminal::PrintableTable& table) {
+void Connection::print(const models::Connection& connection, sdk::terminal::KeyValueView& table) {
   const Labels& l = ConnectionLabels();
-  table.Restart();
-  table.Add({l.gwCName, utils::Shown(connection.Name)});
-  table.Add({l.gwCNwID, utils::Shown(connection.NetworkID)});
-  if (!connection.NetworkAccountID.empty()) table.Add({l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID)});
-  table.Add({l.gwCNwType, utils::Shown(connection.NetworkType)});
-  table.Add({l.gwCID, utils::Shown(connection.ID)});
-  table.Add({l.gwCStatus, utils::Shown(connection.Status)});
-  if (!connection.RequestStatus.empty()) table.Add({l.gwCReqStatus, utils::Shown(connection.RequestStatus)});
+  table.Add(l.gwCName, utils::Shown(connection.Name));
+  table.Add(l.gwCNwID, utils::Shown(connection.NetworkID));
+  if (!connection.NetworkAccountID.empty()) table.Add(l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID));
+  table.Add(l.gwCNwType, utils::Shown(connection.NetworkType));
+  table.Add(l.gwCID, utils::Shown(connection.ID));
+  table.Add(l.gwCStatus, utils::Shown(connection.Status));
+  if (!connection.RequestStatus.empty()) table.Add(l.gwCReqStatus, utils::Shown(connection.RequestStatus));
   table.Print();
 }
 

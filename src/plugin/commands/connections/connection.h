@@ -33,9 +33,9 @@ class Connection : public CommandObject<client::connection::ConnectionClient> {
   // The connection view: a blank header line, then five rows, plus the
   // network account and the request status when the service gave them.
   void print(const models::Connection& connection);
-  // One connection's key/value view as a table of its own, written by a table
+  // One connection's key/value view as a table of its own, written by a view
   // the listing reuses from one connection to the next.
-  void print(const models::Connection& connection, sdk::terminal::PrintableTable& table);
+  void print(const models::Connection& connection, sdk::terminal::KeyValueView& table);
 };
 
 // A command object for one run, with the gateway commands' endpoint and API

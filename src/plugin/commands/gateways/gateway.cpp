@@ -129,21 +129,24 @@ base::ErrorPtr Gateway::Set(base::cli::Context& c) {
 }
 
 void Gateway::print(const models::Gateway& gateway) {
-  sdk::terminal::PrintableTable table(UI.Writer(), {"", ""});
+  sdk::terminal::KeyValueView table(UI.Writer());
   print(gateway, table);
 }
 
-void Gateway::print(const models::Gateway& gateway, sdk::terminal::PrintableTable& table) {
+void Gateway::print(const models::Gateway& gateway, sdk::terminal::KeyValueView& table) {
   const Labels& l = GatewayLabels();
-  table.Restart();
-  table.Add({l.gwID, utils::Shown(gateway.ID)});
-  table.Add({l.gwCRN, utils::Shown(gateway.Crn)});
-  table.Add({l.gwName, utils::Shown(gateway.Name)});
-  table.Add({l.gwRouting, gateway.Global ? "global" : "local"});
-  table.Add({l.gwLocation, utils::Shown(gateway.Location)});
-  table.Add({l.gwCreated, utils::HumanizeDate(gateway.CreatedAt)});
-  table.Add({l.gwRsGrpID, gateway.ResourceGroup ? utils::Shown(gateway.ResourceGroup->ID) : std::string()});
-  table.Add({l.gwStatus, utils::Shown(gateway.Status)});
+  // Each row is copied into the table as it is added, so one scratch text
+  // serves every value that needs escaping.
+  std::string scratch;
+  auto shown = [&scratch](const std::string& value) { return utils::ShownView(value, scratch); };
+  table.Add(l.gwID, shown(gateway.ID));
+  table.Add(l.gwCRN, shown(gateway.Crn));
+  table.Add(l.gwName, shown(gateway.Name));
+  table.Add(l.gwRouting, gateway.Global ? "global" : "local");
+  table.Add(l.gwLocation, shown(gateway.Location));
+  table.Add(l.gwCreated, utils::HumanizeDate(gateway.CreatedAt));
+  table.Add(l.gwRsGrpID, gateway.ResourceGroup ? shown(gateway.ResourceGroup->ID) : std::string_view());
+  table.Add(l.gwStatus, shown(gateway.Status));
   table.Print();
 }
 

@@ -26,9 +26,9 @@ class Gateway : public CommandObject<client::gateway::GatewayClient> {
 
   // The gateway view: a blank header line, then eight label/value rows.
   void print(const models::Gateway& gateway);
-  // One gateway's key/value view as a table of its own, written by a table
+  // One gateway's key/value view as a table of its own, written by a view
   // the listing reuses from one gateway to the next.
-  void print(const models::Gateway& gateway, sdk::terminal::PrintableTable& table);
+  void print(const models::Gateway& gateway, sdk::terminal::KeyValueView& table);
 };
 
 // A command object for one run: the service endpoint from
