@@ -57,6 +57,12 @@ size_t KeyEnd(std::string_view object, size_t pos) {
   return object.size();
 }
 
+// SkipSpace, without a call where no white space stands (as in the
+// service's compact answers).
+size_t Space(std::string_view object, size_t pos) {
+  return pos < object.size() && base::json::raw::IsSpace(object[pos]) ? base::json::raw::SkipSpace(object, pos) : pos;
+}
+
 }  // namespace
 
 bool RawObject::Index(std::string_view object, const base::json::raw::OuterSpans* outer) {
@@ -65,15 +71,14 @@ bool RawObject::Index(std::string_view object, const base::json::raw::OuterSpans
   cursor_ = 0;
   unique_ = true;
   more_.clear();
-  using base::json::raw::SkipSpace;
   using base::json::raw::SkipValue;
-  size_t pos = SkipSpace(object, 1);
+  size_t pos = Space(object, 1);
   while (pos < object.size() && object[pos] == '"') {
     const size_t key_end = KeyEnd(object, pos);
     if (key_end == std::string_view::npos) return false;
     const std::string_view key = object.substr(pos + 1, key_end - pos - 2);
-    pos = SkipSpace(object, key_end) + 1;  // past the colon
-    pos = SkipSpace(object, pos);
+    pos = Space(object, key_end) + 1;  // past the colon
+    pos = Space(object, pos);
     const size_t value_end = SkipValue(object, pos, outer);
     const Member m{key, object.substr(pos, value_end - pos)};
     // Whether an earlier key matches this one: then a lookup must see every
@@ -91,8 +96,8 @@ bool RawObject::Index(std::string_view object, const base::json::raw::OuterSpans
       more_.push_back(m);
     }
     ++count_;
-    pos = SkipSpace(object, value_end);
-    if (pos < object.size() && object[pos] == ',') pos = SkipSpace(object, pos + 1);
+    pos = Space(object, value_end);
+    if (pos < object.size() && object[pos] == ',') pos = Space(object, pos + 1);
   }
   length_ = std::min(pos + 1, object.size());  // past the closing brace
   return true;
