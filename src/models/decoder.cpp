@@ -43,29 +43,61 @@ std::optional<int64_t> RawInt64(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The position just past the closing quote of the key that opens at
+// object[pos], or npos when the key holds an escape (its written form is
+// not its text). Keys are short: a byte at a time costs less here than a
+// search for the quote and then for a backslash.
+size_t KeyEnd(std::string_view object, size_t pos) {
+  for (size_t i = pos + 1; i < object.size(); ++i) {
+    if (object[i] == '"') return i + 1;
+    if (object[i] == '\\') return std::string_view::npos;
+  }
+  return object.size();
+}
+
+// SkipSpace, without a call where no white space stands (as in the
+// service's compact answers).
+size_t Space(std::string_view object, size_t pos) {
+  return pos < object.size() && base::json::raw::IsSpace(object[pos]) ? base::json::raw::SkipSpace(object, pos) : pos;
+}
+
+}  // namespace
+
 bool RawObject::Index(std::string_view object, const base::json::raw::OuterSpans* outer) {
   count_ = 0;
   length_ = 0;
+  cursor_ = 0;
+  unique_ = true;
   more_.clear();
-  using base::json::raw::SkipSpace;
   using base::json::raw::SkipValue;
-  size_t pos = SkipSpace(object, 1);
+  size_t pos = Space(object, 1);
   while (pos < object.size() && object[pos] == '"') {
-    const size_t key_end = SkipValue(object, pos);
+    const size_t key_end = KeyEnd(object, pos);
+    if (key_end == std::string_view::npos) return false;
     const std::string_view key = object.substr(pos + 1, key_end - pos - 2);
-    if (key.find('\\') != std::string_view::npos) return false;
-    pos = SkipSpace(object, key_end) + 1;  // past the colon
-    pos = SkipSpace(object, pos);
+    pos = Space(object, key_end) + 1;  // past the colon
+    pos = Space(object, pos);
     const size_t value_end = SkipValue(object, pos, outer);
     const Member m{key, object.substr(pos, value_end - pos)};
+    // Whether an earlier key matches this one: then a lookup must see every
+    // member to refuse the name, else the first match is the only one. Past
+    // the inline members the question is not asked (an object of many keys
+    // would make it quadratic) and every lookup sees every member.
+    if (count_ >= kInline) unique_ = false;
+    for (size_t k = 0; unique_ && k < count_; ++k) {
+      const std::string_view other = At(k).key;
+      if (other.size() == key.size() && base::AsciiEqualFold(other, key)) unique_ = false;
+    }
     if (count_ < kInline) {
       inline_[count_] = m;
     } else {
       more_.push_back(m);
     }
     ++count_;
-    pos = SkipSpace(object, value_end);
-    if (pos < object.size() && object[pos] == ',') pos = SkipSpace(object, pos + 1);
+    pos = Space(object, value_end);
+    if (pos < object.size() && object[pos] == ',') pos = Space(object, pos + 1);
   }
   length_ = std::min(pos + 1, object.size());  // past the closing brace
   return true;
@@ -73,10 +105,24 @@ bool RawObject::Index(std::string_view object, const base::json::raw::OuterSpans
 
 bool RawObject::Find(std::string_view name, std::string_view& value) const {
   value = {};
+  const auto matches = [&name](const Member& m) {
+    return m.key.size() == name.size() && (m.key == name || base::AsciiEqualFold(m.key, name));
+  };
+  if (unique_) {
+    // Fields are mostly asked for in the order the members are written: the
+    // search starts after the member found last and goes round once.
+    for (size_t n = 0, k = cursor_; n < count_; ++n, k = k + 1 == count_ ? 0 : k + 1) {
+      if (!matches(At(k))) continue;
+      value = At(k).value;
+      cursor_ = k + 1 == count_ ? 0 : k + 1;
+      return true;
+    }
+    return true;
+  }
   bool found = false;
   for (size_t k = 0; k < count_; ++k) {
-    const Member& m = k < kInline ? inline_[k] : more_[k - kInline];
-    if (m.key.size() != name.size() || (m.key != name && !base::AsciiEqualFold(m.key, name))) continue;
+    const Member& m = At(k);
+    if (!matches(m)) continue;
     if (found) return false;
     found = true;
     value = m.value;

@@ -65,11 +65,15 @@ class RawObject {
   bool Find(std::string_view name, std::string_view& value) const;
 
  private:
+  const Member& At(size_t k) const { return k < kInline ? inline_[k] : more_[k - kInline]; }
+
   static constexpr size_t kInline = 16;
   Member inline_[kInline];
   std::vector<Member> more_;
   size_t count_ = 0;
   size_t length_ = 0;
+  bool unique_ = true;         // no two keys match each other
+  mutable size_t cursor_ = 0;  // where the next lookup starts
 };
 
 // Reads the fields of one JSON object. After the first failure every

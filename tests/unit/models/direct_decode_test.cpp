@@ -66,6 +66,14 @@ constexpr std::string_view kGateway =
 constexpr std::string_view kPrefilled =
     R"({"limit":9,"ostrel_gateways":[{"id":"old","name":"old","created_at":"2019-01-01T00:00:00Z"}]})";
 
+// A page of one gateway with count members k0..k<count-1> ahead of the
+// given ones.
+std::string Many(int count, std::string_view members) {
+  std::string g = "{";
+  for (int k = 0; k < count; ++k) g += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+  return R"({"ostrel_gateways":[)" + g + std::string(members) + "}]}";
+}
+
 struct DirectCase {
   std::string body;
   bool direct;  // whether the direct way may decide it
@@ -148,6 +156,22 @@ TEST(DirectDecode, GatewayPagesDecodeTheSameBothWays) {
       {R"({"ostrel_gateways":[{"name":"a","Name":"b","name":"c"}]})", false},
       {R"({"ostrel_gateways":[{"name":"a","name":null}]})", false},
       {R"({"ostrel_gateways":[{"n\u0061me":"escaped key"}]})", false},
+      {R"({"ostrel_gateways":[{"na\"me":"escaped quote in a key","name":"n"}]})", false},
+      // A key that matches one the reader already found, written after it.
+      {R"({"ostrel_gateways":[{"id":"a","name":"n","status":"s","ID":"b"}]})", false},
+      {R"({"ostrel_gateways":[{"id":"a","status":"s","name":"n","Status":null}]})", false},
+      // Matching keys that no field asks for do not stop the direct way.
+      {R"({"ostrel_gateways":[{"x":1,"name":"n","X":2,"id":"i"}]})", true},
+      // Members in another order than the fields are read in.
+      {R"({"ostrel_gateways":[{"status":"s","resource_group":{"id":"r","href":"h"},"name":"n","location":"l",)"
+       R"("id":"i","global":true,"crn":"c","created_at":"2020-03-31T10:00:00Z"}]})",
+       true},
+      {R"({"ostrel_gateways":[{"name":"n","id":"i","name2":"x","Status":"s","crn":"c"}]})", true},
+      // Objects of more members than are held inline: every field found,
+      // and a repeated key refused wherever it stands.
+      {Many(17, R"("name":"n","id":"i")"), true},
+      {Many(17, R"("name":"n","id":"i","NAME":"m")"), false},
+      {Many(20, R"("status":"s","K3":"again","id":"i")"), true},
   };
   for (const auto& c : cases) {
     const bool direct = ExpectSameOutcome<GetOstrelGatewaysOKBody>(c.body, kPrefilled);
