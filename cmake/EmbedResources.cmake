@@ -20,7 +20,7 @@ if(CMAKE_CROSSCOMPILING)
   # It runs during the build, so a cross-build (Windows) makes it for the
   # build machine, with the build machine's own C++ compiler and JSON headers.
   find_program(OX_BUILD_MACHINE_CXX NAMES c++ g++ clang++ REQUIRED)
-  file(GLOB OX_CATALOGUE_COMPILER_HEADERS ${CMAKE_SOURCE_DIR}/src/sdk/i18n/*.h ${CMAKE_SOURCE_DIR}/src/base/*.h)
+  file(GLOB OX_CATALOGUE_COMPILER_HEADERS ${CMAKE_SOURCE_DIR}/src/sdk/i18n/*.h ${CMAKE_SOURCE_DIR}/src/base/*.h ${CMAKE_SOURCE_DIR}/tools/common/*.h)
   set(OX_CATALOGUE_COMPILER ${CMAKE_BINARY_DIR}/build-machine/ox_catalogue_compiler)
   add_custom_command(
     OUTPUT ${OX_CATALOGUE_COMPILER}

@@ -18,13 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/cpp_literal.h"
 #include "sdk/i18n/catalogue_reader.h"
 #include "sdk/i18n/compiled_catalogue.h"
 
-namespace {
+using tools::kMaxLiteral;
+using tools::StringLiteral;
 
-// ISO C++ promises string literals of this length; -Wpedantic holds us to it.
-constexpr std::size_t kMaxLiteral = 65535;
+namespace {
 
 std::string BaseName(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -43,31 +44,6 @@ void ByteArray(std::ostream& out, const std::string& name, std::string_view byte
   out << "\n};\n";
 }
 
-// A C++ string literal of text, in lines of about 100 source characters.
-void StringLiteral(std::ostream& out, std::string_view text) {
-  out << "\n    \"";
-  std::size_t line = 0;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '"' || b == '\\' || b == '?') {
-      out << '\\' << c;
-      line += 2;
-    } else if (b >= 0x20 && b < 0x7f) {
-      out << c;
-      ++line;
-    } else {
-      // Always three octal digits, so a digit after it stays itself.
-      out << '\\' << static_cast<char>('0' + (b >> 6)) << static_cast<char>('0' + ((b >> 3) & 7))
-          << static_cast<char>('0' + (b & 7));
-      line += 4;
-    }
-    if (line >= 100) {
-      out << "\"\n    \"";
-      line = 0;
-    }
-  }
-  out << '"';
-}
 
 }  // namespace
 
