@@ -235,18 +235,33 @@ uint64_t SpecialStringBytes(uint64_t x) {
 
 // A recursive descent over the grammar the parser implements, refusing
 // what it refuses: control characters and ill-formed UTF-8 in strings,
-// unpaired surrogate escapes, leading zeros, trailing text.
+// unpaired surrogate escapes, leading zeros, trailing text. With kIndex it
+// also fills a Tape's tables: each value's node is pushed onto the stage
+// when the value ends, and a container that closes moves its children's
+// nodes from the stage into the tape.
+template <bool kIndex>
 class Checker {
  public:
-  Checker(std::string_view text, size_t max_depth, raw::OuterSpans* outer = nullptr)
-      : p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth), outer_(outer) {}
+  Checker(std::string_view text, size_t max_depth, raw::OuterSpans* outer = nullptr,
+          std::vector<raw::Node>* nodes = nullptr, std::vector<raw::Node>* stage = nullptr)
+      : p_(text.data()),
+        end_(text.data() + text.size()),
+        max_depth_(max_depth),
+        outer_(outer),
+        nodes_(nodes),
+        stage_(stage) {}
 
   bool Document() {
     Space();
+    const char* start = p_;
     if (!Value(0)) return false;
+    if constexpr (kIndex) root_ = Made(start, {}, false);
     Space();
     return p_ == end_;
   }
+
+  // The document's node (kIndex, after Document).
+  const raw::Node& Root() const { return root_; }
 
  private:
   void Space() {
@@ -270,32 +285,69 @@ class Checker {
   // depth 1) when its span is recorded, else kNoSlot.
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   size_t Open(size_t depth) { return outer_ != nullptr && depth <= 2 ? outer_->Open(p_) : kNoSlot; }
-  bool Closed(size_t slot) {
+  bool Closed(size_t slot, size_t mark) {
     if (slot != kNoSlot) outer_->Close(slot, p_);
+    if constexpr (kIndex) {
+      // The container's children, from the stage into the tape.
+      first_ = nodes_->size();
+      count_ = stage_->size() - mark;
+      if (first_ + count_ > std::numeric_limits<uint32_t>::max()) return false;
+      nodes_->insert(nodes_->end(), stage_->begin() + static_cast<std::ptrdiff_t>(mark), stage_->end());
+      stage_->resize(mark);
+    }
     return true;
+  }
+  size_t Mark() const {
+    if constexpr (kIndex) {
+      return stage_->size();
+    } else {
+      return 0;
+    }
+  }
+
+  // The node of the value that started at start and ended at p_.
+  raw::Node Made(const char* start, std::string_view key, bool key_escaped) const {
+    raw::Node n;
+    n.key = key;
+    n.value = std::string_view(start, static_cast<size_t>(p_ - start));
+    n.key_escaped = key_escaped;
+    if (*start == '"') {
+      n.escaped = escaped_;
+    } else if (*start == '{' || *start == '[') {
+      n.first = static_cast<uint32_t>(first_);
+      n.count = static_cast<uint32_t>(count_);
+    }
+    return n;
   }
 
   bool Object(size_t depth) {
     if (depth > max_depth_) return false;
     const size_t slot = Open(depth);
+    const size_t mark = Mark();
     ++p_;
     Space();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
-      return Closed(slot);
+      return Closed(slot, mark);
     }
     for (;;) {
-      if (p_ == end_ || *p_ != '"' || !String()) return false;
+      if (p_ == end_ || *p_ != '"') return false;
+      const char* key = p_ + 1;
+      if (!String()) return false;
+      const std::string_view key_text(key, static_cast<size_t>(p_ - 1 - key));
+      const bool key_escaped = escaped_;
       Space();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       Space();
+      const char* start = p_;
       if (!Value(depth)) return false;
+      if constexpr (kIndex) stage_->push_back(Made(start, key_text, key_escaped));
       Space();
       if (p_ == end_) return false;
       if (*p_ == '}') {
         ++p_;
-        return Closed(slot);
+        return Closed(slot, mark);
       }
       if (*p_ != ',') return false;
       ++p_;
@@ -306,19 +358,22 @@ class Checker {
   bool Array(size_t depth) {
     if (depth > max_depth_) return false;
     const size_t slot = Open(depth);
+    const size_t mark = Mark();
     ++p_;
     Space();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
-      return Closed(slot);
+      return Closed(slot, mark);
     }
     for (;;) {
+      const char* start = p_;
       if (!Value(depth)) return false;
+      if constexpr (kIndex) stage_->push_back(Made(start, {}, false));
       Space();
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
-        return Closed(slot);
+        return Closed(slot, mark);
       }
       if (*p_ != ',') return false;
       ++p_;
@@ -328,6 +383,7 @@ class Checker {
 
   bool String() {
     ++p_;  // the opening quote
+    escaped_ = false;
     for (;;) {
       // Plain bytes eight at a time, then straight to the first special one.
       while (end_ - p_ >= 8) {
@@ -346,6 +402,7 @@ class Checker {
       }
       if (c < 0x20) return false;
       if (c == '\\') {
+        escaped_ = true;
         if (!Escape()) return false;
       } else if (c < 0x80) {
         ++p_;
@@ -426,13 +483,43 @@ class Checker {
   const char* end_;
   size_t max_depth_;
   raw::OuterSpans* outer_;
+  std::vector<raw::Node>* nodes_;
+  std::vector<raw::Node>* stage_;
+  bool escaped_ = false;  // the last string read held an escape
+  size_t first_ = 0;      // the last container closed: where its children stand in the tape
+  size_t count_ = 0;      // and how many
+  raw::Node root_;
 };
 
 }  // namespace
 
-bool Validate(std::string_view text, size_t max_depth) { return Checker(text, max_depth).Document(); }
+bool Validate(std::string_view text, size_t max_depth) { return Checker<false>(text, max_depth).Document(); }
 
-bool Validate(std::string_view text, raw::OuterSpans& outer) { return Checker(text, kMaxDepth, &outer).Document(); }
+bool Validate(std::string_view text, raw::OuterSpans& outer) {
+  return Checker<false>(text, kMaxDepth, &outer).Document();
+}
+
+namespace raw {
+
+bool Tape::Build(std::string_view text, size_t max_depth) {
+  nodes_.clear();
+  stage_.clear();
+  root_ = Node{};
+  if (text.size() >= std::numeric_limits<uint32_t>::max()) return false;
+  Checker<true> checker(text, max_depth, nullptr, &nodes_, &stage_);
+  if (!checker.Document()) return false;
+  root_ = checker.Root();
+  return true;
+}
+
+void Tape::Trim() {
+  // Room for the nodes of a few pages of a listing is kept.
+  constexpr size_t kKept = 16384;
+  if (nodes_.capacity() > kKept) std::vector<Node>().swap(nodes_);
+  if (stage_.capacity() > kKept) std::vector<Node>().swap(stage_);
+}
+
+}  // namespace raw
 
 namespace raw {
 

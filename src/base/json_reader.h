@@ -4,6 +4,7 @@
 // can read.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,45 @@ class OuterSpans {
 
 // Validate, also recording the document's outer containers.
 bool Validate(std::string_view text, raw::OuterSpans& outer);
+
+namespace raw {
+
+// One value of a document that a Tape indexed: the document itself, a member
+// of an object or an element of an array.
+struct Node {
+  std::string_view key;      // a member's key as written between its quotes; empty for an element
+  std::string_view value;    // the value's text as written, white space around it left out
+  uint32_t first = 0;        // an object's members or an array's elements: where they stand
+  uint32_t count = 0;        // in the tape (Tape::Children), and how many there are
+  bool key_escaped = false;  // the key holds an escape (its written form is not its text)
+  bool escaped = false;      // a string value holds an escape
+};
+
+// A document checked and indexed in one pass over its text: Build accepts
+// exactly what Validate accepts and records the members of every object and
+// the elements of every array, each container's side by side, so that a
+// decode reads the document's values without scanning its text again. A
+// tape is reused from document to document (its tables keep their room).
+class Tape {
+ public:
+  // False when Validate(text, max_depth) is false, or when the text is too
+  // long to index (4 GiB or more); the tape then holds nothing of use.
+  bool Build(std::string_view text, size_t max_depth = kMaxDepth);
+
+  // The document's value (after a successful Build).
+  const Node& Root() const { return root_; }
+  // The first of the container's count members or elements.
+  const Node* Children(const Node& container) const { return nodes_.data() + container.first; }
+  // Gives the tables' room back when a large document made them grow.
+  void Trim();
+
+ private:
+  std::vector<Node> nodes_;  // every container's children, side by side, in the order the containers close
+  std::vector<Node> stage_;  // the children of the containers still open
+  Node root_;
+};
+
+}  // namespace raw
 
 // Reading the text of a document that Validate accepted, in place. Every
 // position given must be at a value (white space before it allowed) of

@@ -130,6 +130,73 @@ bool RawObject::Find(std::string_view name, std::string_view& value) const {
   return true;
 }
 
+bool TapeObject::Index(const base::json::raw::Tape& tape, const Node& object) {
+  tape_ = &tape;
+  members_ = tape.Children(object);
+  count_ = object.count;
+  cursor_ = 0;
+  // As RawObject::Index: whether two keys match each other, asked of the
+  // objects of up to 16 members only.
+  unique_ = count_ <= 16;
+  for (size_t k = 0; k < count_; ++k) {
+    const std::string_view key = members_[k].key;
+    if (members_[k].key_escaped) return false;
+    for (size_t j = 0; unique_ && j < k; ++j) {
+      const std::string_view other = members_[j].key;
+      if (other.size() == key.size() && base::AsciiEqualFold(other, key)) unique_ = false;
+    }
+  }
+  return true;
+}
+
+bool TapeObject::Find(std::string_view name, const Node*& member) const {
+  member = nullptr;
+  const auto matches = [&name](const Node& m) {
+    return m.key.size() == name.size() && (m.key == name || base::AsciiEqualFold(m.key, name));
+  };
+  if (unique_) {
+    // Fields are mostly asked for in the order the members are written: the
+    // search starts after the member found last and goes round once.
+    for (size_t n = 0, k = cursor_; n < count_; ++n, k = k + 1 == count_ ? 0 : k + 1) {
+      if (!matches(members_[k])) continue;
+      member = &members_[k];
+      cursor_ = k + 1 == count_ ? 0 : k + 1;
+      return true;
+    }
+    return true;
+  }
+  for (size_t k = 0; k < count_; ++k) {
+    if (!matches(members_[k])) continue;
+    if (member != nullptr) return false;
+    member = &members_[k];
+  }
+  return true;
+}
+
+namespace {
+
+thread_local base::json::raw::Tape t_tape;
+thread_local bool t_tape_leased = false;
+
+}  // namespace
+
+TapeLease::TapeLease() : tape_(&t_tape), own_(t_tape_leased) {
+  if (own_) {
+    tape_ = new base::json::raw::Tape;
+  } else {
+    t_tape_leased = true;
+  }
+}
+
+TapeLease::~TapeLease() {
+  if (own_) {
+    delete tape_;
+    return;
+  }
+  tape_->Trim();
+  t_tape_leased = false;
+}
+
 const base::ErrorPtr& ObjectReader::GiveUp() {
   static const base::ErrorPtr kGiveUp = base::Make<DecodeError>("json: the document needs a full decode");
   return kGiveUp;
@@ -143,6 +210,17 @@ std::string_view ObjectReader::FindRaw(std::string_view key) {
     return {};
   }
   return value == "null" ? std::string_view() : value;
+}
+
+const TapeObject::Node* ObjectReader::FindNode(std::string_view key) {
+  if (err_) return nullptr;
+  const TapeObject::Node* node = nullptr;
+  if (!tape_->Find(key, node)) {
+    Fail(GiveUp());
+    return nullptr;
+  }
+  // A value of a valid document that starts with n is null.
+  return node == nullptr || node->value.front() == 'n' ? nullptr : node;
 }
 
 base::ErrorPtr TypeMismatch(const Value& v, std::string_view path, std::string_view want) {
@@ -172,9 +250,32 @@ bool RawText(std::string_view value, std::string& out) {
   return true;
 }
 
+// The same from a tape's node, which tells whether the text holds escapes.
+bool NodeText(const TapeObject::Node& node, std::string& out) {
+  if (node.value.front() != '"') return false;
+  if (node.escaped) {
+    base::json::raw::Unescape(node.value, out);
+    return true;
+  }
+  const std::string_view written = node.value.substr(1, node.value.size() - 2);
+  // A fresh text moved in costs less than assigning into the old one (the
+  // fields a decode fills start empty).
+  if (out.empty()) {
+    out = std::string(written);
+  } else {
+    out.assign(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node != nullptr && !NodeText(*node, field)) Fail(GiveUp());
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (!text.empty() && !RawText(text, field)) Fail(GiveUp());
@@ -191,6 +292,17 @@ ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
 }
 
 ObjectReader& ObjectReader::OptionalText(std::string_view key, std::optional<std::string>& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return *this;
+    std::string value;
+    if (NodeText(*node, value)) {
+      field = std::move(value);
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text.empty()) return *this;
@@ -220,6 +332,16 @@ ObjectReader& ObjectReader::Bool(std::string_view key, bool& field) {
 }
 
 ObjectReader& ObjectReader::OptionalBool(std::string_view key, std::optional<bool>& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return *this;
+    if (node->value == "true" || node->value == "false") {
+      field = node->value.front() == 't';
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text == "true" || text == "false") {
@@ -247,6 +369,16 @@ ObjectReader& ObjectReader::Int64(std::string_view key, int64_t& field) {
 }
 
 ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<int64_t>& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return *this;
+    if (auto i = RawInt64(node->value)) {
+      field = *i;
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text.empty()) return *this;
@@ -268,6 +400,28 @@ ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<in
 }
 
 ObjectReader& ObjectReader::Time(std::string_view key, DateTime& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return *this;
+    if (node->value.front() != '"') {
+      Fail(GiveUp());
+      return *this;
+    }
+    // A text without escapes is read where it stands.
+    std::string value;
+    std::string_view written = node->value.substr(1, node->value.size() - 2);
+    if (node->escaped) {
+      base::json::raw::Unescape(node->value, value);
+      written = value;
+    }
+    auto t = DateTime::Parse(written);
+    if (t) {
+      field = t.value();
+    } else {
+      Fail(GiveUp());
+    }
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text.empty()) return *this;

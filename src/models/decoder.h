@@ -76,6 +76,30 @@ class RawObject {
   mutable size_t cursor_ = 0;  // where the next lookup starts
 };
 
+// The members of one JSON object of a document that a base::json::raw::Tape
+// checked and indexed: each key (as written, quotes removed) and the node of
+// its value.
+class TapeObject {
+ public:
+  using Node = base::json::raw::Node;
+
+  // Takes the object's members from the tape. False when a key holds an
+  // escape (its written form is not its text).
+  bool Index(const base::json::raw::Tape& tape, const Node& object);
+  const base::json::raw::Tape& Tape() const { return *tape_; }
+
+  // The member whose key equals name, exactly or ignoring letter case; null
+  // when there is none. False when several keys match.
+  bool Find(std::string_view name, const Node*& member) const;
+
+ private:
+  const base::json::raw::Tape* tape_ = nullptr;
+  const Node* members_ = nullptr;
+  size_t count_ = 0;
+  bool unique_ = true;         // no two keys match each other
+  mutable size_t cursor_ = 0;  // where the next lookup starts
+};
+
 // Reads the fields of one JSON object. After the first failure every
 // further call does nothing, and Error() returns that failure.
 //
@@ -88,8 +112,9 @@ class ObjectReader {
   // object must be a JSON object; path names it in error texts.
   ObjectReader(const base::json::Value& object, std::string path) : object_(&object), path_(std::move(path)) {}
   explicit ObjectReader(const RawObject& object) : raw_(&object) {}
+  explicit ObjectReader(const TapeObject& object) : tape_(&object) {}
 
-  // The failure of a reader over a RawObject.
+  // The failure of a reader over a RawObject or a TapeObject.
   static const base::ErrorPtr& GiveUp();
 
   ObjectReader& Text(std::string_view key, std::string& field);
@@ -114,6 +139,8 @@ class ObjectReader {
   const base::json::Value* Find(std::string_view key) const;
   // The same over a RawObject: the value's text, empty when absent or null.
   std::string_view FindRaw(std::string_view key);
+  // The same over a TapeObject: the value's node, null when absent or null.
+  const TapeObject::Node* FindNode(std::string_view key);
   std::string PathOf(std::string_view key) const { return path_ + "." + std::string(key); }
   void Fail(base::ErrorPtr err) {
     if (!err_) err_ = std::move(err);
@@ -121,6 +148,7 @@ class ObjectReader {
 
   const base::json::Value* object_ = nullptr;
   const RawObject* raw_ = nullptr;
+  const TapeObject* tape_ = nullptr;
   std::string path_;
   base::ErrorPtr err_;
 };
@@ -160,6 +188,55 @@ bool DecodeRaw(std::string_view text, R& out, size_t* length = nullptr,
   return true;
 }
 
+// Fills fresh, a record as R{} makes it, from the object node of a
+// document that tape indexed; false when the reader gave up (fresh is then
+// partly filled).
+template <class R>
+bool FillFromTape(const base::json::raw::Tape& tape, const base::json::raw::Node& object, R& fresh) {
+  TapeObject members;
+  if (!members.Index(tape, object)) return false;
+  ObjectReader reader(members);
+  fresh.DecodeFields(reader);
+  return !reader.Error();
+}
+
+// A tape for one document at a time, reused from document to document of
+// the thread (a decode within a decode takes a tape of its own).
+class TapeLease {
+ public:
+  TapeLease();
+  ~TapeLease();
+  TapeLease(const TapeLease&) = delete;
+  TapeLease& operator=(const TapeLease&) = delete;
+  base::json::raw::Tape& operator*() const { return *tape_; }
+
+ private:
+  base::json::raw::Tape* tape_;
+  bool own_;
+};
+
+// Decodes a plain document in one pass: its text checked and indexed
+// together (base::json::raw::Tape, which takes exactly what
+// base::json::Validate takes), then its fields read from the index. Takes
+// what DecodeDirect takes, with the same record; false leaves out unchanged
+// and means that the two-pass way (and after it the parsed form) must decide.
+template <class R>
+bool DecodeOnePass(std::string_view bytes, R& out) {
+  TapeLease lease;
+  base::json::raw::Tape& tape = *lease;
+  if (!tape.Build(bytes)) return false;
+  const base::json::raw::Node& root = tape.Root();
+  if (root.value.front() == 'n') {  // null, the only value of a valid document that starts so
+    out = R{};
+    return true;
+  }
+  if (root.value.front() != '{') return false;
+  R fresh{};
+  if (!FillFromTape(tape, root, fresh)) return false;
+  out = std::move(fresh);
+  return true;
+}
+
 // Decodes a plain document straight from its text: an object whose fields
 // all read without a doubt, or null. False leaves out unchanged and means
 // that the parsed form must decide.
@@ -185,6 +262,7 @@ bool DecodeDirect(std::string_view bytes, R& out) {
 // field it fails the decode as a value that does not fit.
 template <class R>
 base::ErrorPtr Unmarshal(std::string_view bytes, R& out) {
+  if (DecodeOnePass(bytes, out)) return nullptr;
   if (DecodeDirect(bytes, out)) return nullptr;
   auto doc = base::json::Parse(bytes, base::json::kMaxDepth, base::json::OutOfRange::kInfinity);
   if (!doc) return doc.error();
@@ -211,6 +289,17 @@ std::string Marshal(const std::optional<R>& record) {
 
 template <class R>
 ObjectReader& ObjectReader::Record(std::string_view key, std::optional<R>& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return *this;
+    R nested{};
+    if (node->value.front() != '{' || !FillFromTape(tape_->Tape(), *node, nested)) {
+      Fail(GiveUp());
+      return *this;
+    }
+    field = std::move(nested);
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text.empty()) return *this;
@@ -239,6 +328,32 @@ ObjectReader& ObjectReader::Record(std::string_view key, std::optional<R>& field
 
 template <class R>
 ObjectReader& ObjectReader::Records(std::string_view key, List<R>& field) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return *this;
+    if (node->value.front() != '[') {
+      Fail(GiveUp());
+      return *this;
+    }
+    const base::json::raw::Tape& tape = tape_->Tape();
+    const TapeObject::Node* elements = tape.Children(*node);
+    Items<R> items;
+    items.reserve(node->count);
+    for (size_t k = 0; k < node->count; ++k) {
+      const TapeObject::Node& e = elements[k];
+      if (e.value.front() == 'n') {  // null
+        items.emplace_back(std::nullopt);
+        continue;
+      }
+      // Decoded where it stays: a failure drops the whole list.
+      if (e.value.front() != '{' || !FillFromTape(tape, e, *items.emplace_back(std::in_place))) {
+        Fail(GiveUp());
+        return *this;
+      }
+    }
+    field = std::move(items);
+    return *this;
+  }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
     if (text.empty()) return *this;
