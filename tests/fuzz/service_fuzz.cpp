@@ -5,8 +5,10 @@
 // Properties: decoding never crashes; a failed decode has a text; a record
 // that decoded encodes to JSON that decodes again and encodes to the same
 // bytes; a document decoded straight from its text gives the record the
-// parsed form gives; the validating pass never accepts what the parser
-// refuses; validation and the error body's text never crash.
+// parsed form gives, and the one-pass decode takes the documents the
+// in-place reader takes, with the same record; the validating pass never
+// accepts what the parser refuses, and the tape accepts what it accepts;
+// validation and the error body's text never crash.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +33,11 @@ namespace {
 template <class R>
 void DirectAgreesWithParsed(std::string_view body) {
   R direct{};
-  if (!models::DecodeDirect(body, direct)) return;
+  R one_pass{};
+  const bool taken = models::DecodeOnePass(body, one_pass);
+  fuzz::Check(taken == models::DecodeDirect(body, direct), "the one pass takes what the in-place reader takes");
+  if (!taken) return;
+  fuzz::Check(models::Marshal(one_pass) == models::Marshal(direct), "one-pass and in-place decoding give the same record");
   auto doc = base::json::Parse(body);
   fuzz::Check(static_cast<bool>(doc), "a document decoded directly parses");
   fuzz::Check(doc->is_null() || doc->is_object(), "a document decoded directly is an object or null");
@@ -96,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto doc = base::json::Parse(body);
       if (!doc) fuzz::Check(!doc.error()->Message().empty(), "a parse failure has a text");
       if (base::json::Validate(body)) fuzz::Check(static_cast<bool>(doc), "what the validating pass accepts parses");
+      base::json::raw::Tape tape;
+      fuzz::Check(tape.Build(body) == base::json::Validate(body), "the tape takes what the validating pass takes");
       break;
     }
   }
