@@ -513,8 +513,9 @@ bool Tape::Build(std::string_view text, size_t max_depth) {
 }
 
 void Tape::Trim() {
-  // Room for the nodes of a few pages of a listing is kept.
-  constexpr size_t kKept = 16384;
+  // Room for the nodes of a page of a few hundred records is kept (a
+  // gateway takes eleven).
+  constexpr size_t kKept = 4096;
   if (nodes_.capacity() > kKept) std::vector<Node>().swap(nodes_);
   if (stage_.capacity() > kKept) std::vector<Node>().swap(stage_);
 }
