@@ -180,19 +180,18 @@ thread_local bool t_tape_leased = false;
 
 }  // namespace
 
-TapeLease::TapeLease() : tape_(&t_tape), own_(t_tape_leased) {
-  if (own_) {
-    tape_ = new base::json::raw::Tape;
+TapeLease::TapeLease() {
+  if (t_tape_leased) {
+    own_ = std::make_unique<base::json::raw::Tape>();
+    tape_ = own_.get();
   } else {
     t_tape_leased = true;
+    tape_ = &t_tape;
   }
 }
 
 TapeLease::~TapeLease() {
-  if (own_) {
-    delete tape_;
-    return;
-  }
+  if (own_) return;
   tape_->Trim();
   t_tape_leased = false;
 }

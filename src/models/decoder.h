@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -211,8 +212,8 @@ class TapeLease {
   base::json::raw::Tape& operator*() const { return *tape_; }
 
  private:
+  std::unique_ptr<base::json::raw::Tape> own_;  // while the thread's tape is taken
   base::json::raw::Tape* tape_;
-  bool own_;
 };
 
 // Decodes a plain document in one pass: its text checked and indexed

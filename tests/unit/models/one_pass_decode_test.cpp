@@ -329,5 +329,19 @@ TEST(OnePassDecode, TakesThePagesAListingReceives) {
   EXPECT_EQ((*body.OstrelGateways)[0]->ID, "only");
 }
 
+TEST(OnePassDecode, ADecodeWhileTheThreadsTapeIsTakenTakesItsOwn) {
+  const std::string outer_doc = R"({"limit":1,"x":[true]})";
+  TapeLease outer;
+  ASSERT_TRUE((*outer).Build(outer_doc));
+  GetOstrelGatewaysOKBody body;
+  ASSERT_TRUE(DecodeOnePass(Page(std::string(kGateway)), body));
+  ASSERT_TRUE(body.OstrelGateways.has_value());
+  EXPECT_EQ((*body.OstrelGateways)[0]->ID, "g1");
+  // The outer tape still indexes its own document.
+  EXPECT_EQ((*outer).Root().value, outer_doc);
+  EXPECT_EQ((*outer).Root().count, 2u);
+  EXPECT_EQ((*outer).Children((*outer).Root())[1].key, "x");
+}
+
 }  // namespace
 }  // namespace one_pass_decode
