@@ -52,24 +52,34 @@ constexpr uint64_t Below(uint64_t x, unsigned char n) { return (x - kOnes * n) &
 constexpr uint64_t NonAscii(uint64_t x) { return x & kHighs; }
 
 // Control characters, DEL and non-ASCII bytes: all but printable ASCII.
-constexpr uint64_t NotPrintableAscii(uint64_t x) { return NonAscii(x) | Below(x, 0x20) | Equal(x, 0x7F); }
+// Adding one sets the high bit of DEL and above, taking 0x20 sets it below
+// 0x20 (and from 0xA0), and the byte's own high bit covers the rest; a
+// printable byte neither carries nor borrows, so below the lowest flag none
+// reaches the next byte.
+constexpr uint64_t NotPrintableAscii(uint64_t x) { return ((x + kOnes) | (x - kOnes * 0x20) | x) & kHighs; }
 
 // The index (0-7) of the first flagged byte of a non-zero result.
 constexpr size_t FirstFlagged(uint64_t flags) { return static_cast<size_t>(std::countr_zero(flags)) / 8; }
 
-// Whether every byte of the n at p is printable ASCII (0x20-0x7E), eight
-// at a time; a flagged word holds at least one other byte (its lowest flag
-// is exact).
+// Whether every byte of the n at p is printable ASCII (0x20-0x7E): a text
+// of eight bytes or more sixteen at a time, its last eight to sixteen bytes
+// as one or two words, the last ending where the text does (bytes seen
+// twice change nothing).
 inline bool AllPrintableAscii(const char* p, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(p[i]);
+      if (b < 0x20 || b >= 0x7F) return false;
+    }
+    return true;
+  }
   size_t i = 0;
-  for (; n - i >= 8; i += 8) {
-    if (NotPrintableAscii(Load(p + i)) != 0) return false;
+  for (; n - i > 16; i += 16) {
+    if ((NotPrintableAscii(Load(p + i)) | NotPrintableAscii(Load(p + i + 8))) != 0) return false;
   }
-  for (; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(p[i]);
-    if (b < 0x20 || b >= 0x7F) return false;
-  }
-  return true;
+  uint64_t flags = NotPrintableAscii(Load(p + n - 8));
+  if (n - i > 8) flags |= NotPrintableAscii(Load(p + i));
+  return flags == 0;
 }
 
 }  // namespace base::word

@@ -21,9 +21,10 @@ char* PutDigits(char* p, uint32_t v, int n) {
 }
 
 // The local display form of a UTC time (see HumanizeDate), written
-// directly; false when the local year has no four-digit form or the offset
-// no two-digit hours, which the general formatter then handles.
-bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
+// directly into out (room for HumanDate::kSize bytes); its size, or 0 when the
+// local year has no four-digit form or the offset no two-digit hours, which
+// the general formatter then handles.
+size_t FormatLocal(const base::rfc3339::Time& t, char* out) {
   const int32_t off = base::LocalOffset(t.unix_seconds);
   const int64_t local = t.unix_seconds + off;
   int64_t days = local / kSecondsPerDay;
@@ -36,10 +37,10 @@ bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
   unsigned m, d;
   base::rfc3339::CivilFromDays(days, y, m, d);
   const int32_t abs_off = off < 0 ? -off : off;
-  if (y < 0 || y > 9999 || abs_off / 3600 > 99) return false;
+  if (y < 0 || y > 9999 || abs_off / 3600 > 99) return 0;
   // yyyy-mm-ddThh:mm:ss.fff+hh:mm at most.
-  char buf[32];
-  char* p = PutDigits(buf, static_cast<uint32_t>(y), 4);
+  static_assert(HumanDate::kSize >= 29);
+  char* p = PutDigits(out, static_cast<uint32_t>(y), 4);
   *p++ = '-';
   p = PutDigits(p, m, 2);
   *p++ = '-';
@@ -64,8 +65,7 @@ bool FormatLocal(const base::rfc3339::Time& t, std::string& out) {
   p = PutDigits(p, static_cast<uint32_t>(abs_off / 3600), 2);
   *p++ = ':';
   p = PutDigits(p, static_cast<uint32_t>((abs_off / 60) % 60), 2);
-  out.assign(buf, static_cast<size_t>(p - buf));
-  return true;
+  return static_cast<size_t>(p - out);
 }
 
 }  // namespace
@@ -80,20 +80,25 @@ std::string HumanizeDate(const std::string& timestamp) {
   return base::rfc3339::FormatLocalHuman(t.value());
 }
 
-std::string HumanizeDate(const models::DateTime& created) {
+HumanDate::HumanDate(const models::DateTime& created) {
   // The written form of a time in UTC with a four-digit year reads back as
   // the same second and milliseconds, so such a time is shown without the
   // round trip through its text; every other time takes that route.
   static const int64_t kFirst = base::rfc3339::DaysFromCivil(0, 1, 1) * kSecondsPerDay;
   static const int64_t kEnd = base::rfc3339::DaysFromCivil(10000, 1, 1) * kSecondsPerDay;
   const auto& t = created.Time();
-  if (!t || t->offset_seconds != 0 || t->unix_seconds < kFirst || t->unix_seconds >= kEnd) {
-    return HumanizeDate(created.String());
+  if (t && t->offset_seconds == 0 && t->unix_seconds >= kFirst && t->unix_seconds < kEnd) {
+    if (t->unix_seconds == 0 && t->nanos < 1000000) {
+      buf_[0] = '-';
+      size_ = 1;
+      return;
+    }
+    size_ = FormatLocal(*t, buf_);
+    if (size_ != 0) return;
   }
-  if (t->unix_seconds == 0 && t->nanos < 1000000) return "-";
-  std::string out;
-  if (FormatLocal(*t, out)) return out;
-  return HumanizeDate(created.String());
+  other_ = HumanizeDate(created.String());
 }
+
+std::string HumanizeDate(const models::DateTime& created) { return std::string(HumanDate(created).view()); }
 
 }  // namespace plugin::utils

@@ -65,6 +65,23 @@ class ListingLimit {
 std::string HumanizeDate(const std::string& timestamp);
 // The same for a record's date-time: HumanizeDate of its written form.
 std::string HumanizeDate(const models::DateTime& created);
+// That text held by the object, the usual form (a time in UTC with a
+// four-digit year) in a buffer of its own rather than on the heap; the view
+// lasts as long as the object.
+class HumanDate {
+ public:
+  static constexpr size_t kSize = 32;
+
+  explicit HumanDate(const models::DateTime& created);
+  HumanDate(const HumanDate&) = delete;
+  HumanDate& operator=(const HumanDate&) = delete;
+  std::string_view view() const { return size_ != 0 ? std::string_view(buf_, size_) : std::string_view(other_); }
+
+ private:
+  char buf_[kSize];
+  size_t size_ = 0;  // in buf_; 0: the text is other_
+  std::string other_;
+};
 
 std::string GetNetworkId(const base::cli::Context& c);
 std::string GetResourceGroupID(const base::cli::Context& c);

@@ -17,21 +17,45 @@ base::ErrorPtr FdWriter::Failure() const {
   return failure_;
 }
 
+void BufferedWriter::room(size_t n) {
+  if (capacity_ - size_ >= n) return;
+  const size_t capacity = std::max(2 * block_size_, size_ + n);
+  // Not cleared: only what is written is touched.
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (size_ != 0) std::memcpy(grown.get(), buf_.get(), size_);
+  buf_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 base::ErrorPtr BufferedWriter::Write(std::string_view data) {
   if (failed_) return failed_;
-  // Room for a block and what tops it up, taken once: grown by doubling,
-  // the buffer would be copied into ever larger fresh allocations (those
-  // above 128 KiB mapped and unmapped by the allocator).
-  if (buf_.capacity() < 2 * block_size_) buf_.reserve(2 * block_size_);
-  buf_.append(data);
-  if (buf_.size() >= block_size_) return Flush();
+  room(data.size());
+  if (!data.empty()) std::memcpy(buf_.get() + size_, data.data(), data.size());
+  size_ += data.size();
+  if (size_ >= block_size_) return Flush();
+  return nullptr;
+}
+
+char* BufferedWriter::Extend(size_t n) {
+  room(n);
+  char* at = buf_.get() + size_;
+  size_ += n;
+  return at;
+}
+
+base::ErrorPtr BufferedWriter::Commit() {
+  if (failed_) {
+    size_ = 0;
+    return failed_;
+  }
+  if (size_ >= block_size_) return Flush();
   return nullptr;
 }
 
 base::ErrorPtr BufferedWriter::Flush() {
-  if (failed_ || buf_.empty()) return failed_;
-  failed_ = target_->Write(buf_);
-  buf_.clear();
+  if (failed_ || size_ == 0) return failed_;
+  failed_ = target_->Write(std::string_view(buf_.get(), size_));
+  size_ = 0;
   return failed_;
 }
 

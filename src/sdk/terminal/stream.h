@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -77,13 +78,26 @@ class BufferedWriter : public Writer {
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
   base::ErrorPtr Write(std::string_view data) override;
+  // Write without a copy: room for n more bytes at the end of the buffer,
+  // which the caller fills and then passes on with Commit (which flushes a
+  // full block as Write does). Valid until the next call on the writer.
+  char* Extend(size_t n);
+  base::ErrorPtr Commit();
   base::ErrorPtr Flush();
   int Fd() const override { return target_->Fd(); }
 
  private:
+  // Room for n more bytes, kept: the buffer is taken once at twice the block
+  // size (grown by doubling, it would be copied into ever larger fresh
+  // allocations, those above 128 KiB mapped and unmapped by the allocator),
+  // and larger only for a write that does not fit.
+  void room(size_t n);
+
   Writer* target_;
   size_t block_size_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   base::ErrorPtr failed_;
 };
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "base/display_width.h"
+#include "base/terminal_escape.h"
 #include "base/word_scan.h"
 #include "sdk/terminal/color.h"
 
@@ -203,6 +205,11 @@ void PrintableTable::cellValue(std::string& out, size_t col, std::string_view te
   out += "   ";
 }
 
+KeyValueView::Label::Label(std::string text)
+    : text_(std::move(text)),
+      width_(VisibleWidth(text_)),
+      multiLine_(!PrintableAscii(text_) && text_.find('\n') != std::string::npos) {}
+
 void KeyValueView::Add(std::string_view label, std::string_view value) {
   size_t width = 0;
   if (PrintableAscii(label)) {
@@ -211,66 +218,128 @@ void KeyValueView::Add(std::string_view label, std::string_view value) {
     multiLine_ = multiLine_ || label.find('\n') != std::string_view::npos;
     width = VisibleWidth(label);
   }
+  rows_.push_back(Row{nullptr, label.size(), value.size(), width});
+  texts_.append(label);
   // The value column is not padded: only a line feed in a value matters.
   multiLine_ = multiLine_ || value.find('\n') != std::string_view::npos;
-  rows_.push_back(Row{label.size(), value.size(), width});
-  texts_.append(label);
   texts_.append(value);
 }
+
+void KeyValueView::Add(const Label& label, std::string_view value) {
+  multiLine_ = multiLine_ || label.multiLine() || value.find('\n') != std::string_view::npos;
+  rows_.push_back(Row{&label.text(), label.text().size(), value.size(), label.width()});
+  texts_.append(value);
+}
+
+void KeyValueView::AddShown(const Label& label, std::string_view value) {
+  multiLine_ = multiLine_ || label.multiLine();
+  // Printable ASCII is shown as it stands and has no line feed; anything
+  // else takes the escaping, which keeps line feeds.
+  if (PrintableAscii(value)) {
+    rows_.push_back(Row{&label.text(), label.text().size(), value.size(), label.width()});
+    texts_.append(value);
+    return;
+  }
+  const std::string shown = base::EscapeForTerminal(value);
+  multiLine_ = multiLine_ || shown.find('\n') != std::string::npos;
+  rows_.push_back(Row{&label.text(), label.text().size(), shown.size(), label.width()});
+  texts_.append(shown);
+}
+
+std::string_view KeyValueView::labelOf(const Row& row, size_t at) const {
+  if (row.label != nullptr) return *row.label;
+  return std::string_view(texts_.data() + at, row.labelSize);
+}
+
+namespace {
+
+char* Put(char* p, std::string_view text) {
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* Blanks(char* p, size_t n) {
+  std::memset(p, ' ', n);
+  return p + n;
+}
+
+// ESC [ sgr m, as OpenColour writes it.
+std::string Opening(std::string_view sgr) {
+  std::string out;
+  OpenColour(out, sgr);
+  return out;
+}
+
+}  // namespace
 
 void KeyValueView::Print() {
   if (multiLine_) {
     PrintableTable table(*writer_, {"", ""});
     size_t at = 0;
     for (const Row& row : rows_) {
-      const std::string_view label(texts_.data() + at, row.labelSize);
-      const std::string_view value(texts_.data() + at + row.labelSize, row.valueSize);
-      table.Add({label, value});
-      at += row.labelSize + row.valueSize;
+      const std::string_view label = labelOf(row, at);
+      if (row.label == nullptr) at += row.labelSize;
+      table.Add({label, std::string_view(texts_.data() + at, row.valueSize)});
+      at += row.valueSize;
     }
     table.Print();
   } else {
     // As PrintableTable: the label column as wide as its widest label (the
     // empty header counts nothing), every cell followed by three blanks, the
     // value column (the last) not padded; the header cells bold and the
-    // labels cyan when colour is on.
-    size_t width = 0;
-    for (const Row& row : rows_) width = std::max(width, row.labelWidth);
+    // labels cyan when colour is on. The bytes are counted first and then
+    // written in place.
+    static const std::string bold = Opening(kBold.sgr);
+    static const std::string cyan = Opening(kCyanBold.sgr);
     const bool colour = !NoColor();
-    std::string& out = out_;
-    out.clear();
-    out.reserve(texts_.size() + (rows_.size() + 1) * (width + 8 + (colour ? 16 : 0)));
-    auto open = [&out](std::string_view sgr) {
-      out += "\x1b[";
-      out += sgr;
-      out += 'm';
-    };
-    if (colour) {
-      open(kBold.sgr);
-      out += kResetColour;
+    const std::string_view openBold = colour ? std::string_view(bold) : std::string_view();
+    const std::string_view openLabel = colour ? std::string_view(cyan) : std::string_view();
+    const std::string_view reset = colour ? kResetColour : std::string_view();
+    size_t width = 0;
+    size_t labels = 0;  // bytes
+    size_t widths = 0;  // display columns
+    size_t copied = 0;  // label bytes kept in texts_
+    for (const Row& row : rows_) {
+      width = std::max(width, row.labelWidth);
+      labels += row.labelSize;
+      widths += row.labelWidth;
+      if (row.label == nullptr) copied += row.labelSize;
     }
-    out.append(width + 3, ' ');
-    if (colour) {
-      open(kBold.sgr);
-      out += kResetColour;
+    const size_t header = 2 * (openBold.size() + reset.size()) + width + 3 + 4;
+    const size_t perRow = openLabel.size() + reset.size() + 3 + 4;
+    const size_t padding = rows_.size() * width - widths;
+    const size_t values = texts_.size() - copied;
+    const size_t size = header + rows_.size() * perRow + labels + padding + values;
+    char* p = nullptr;
+    if (buffered_ != nullptr) {
+      p = buffered_->Extend(size);
+    } else {
+      out_.resize(size);
+      p = out_.data();
     }
-    out += "   \n";
+    p = Put(p, openBold);
+    p = Put(p, reset);
+    p = Blanks(p, width + 3);
+    p = Put(p, openBold);
+    p = Put(p, reset);
+    p = Put(p, "   \n");
     size_t at = 0;
     for (const Row& row : rows_) {
-      const std::string_view label(texts_.data() + at, row.labelSize);
-      if (colour) {
-        open(kCyanBold.sgr);
-        out += label;
-        out += kResetColour;
-      } else {
-        out += label;
-      }
-      out.append(width - row.labelWidth + 3, ' ');
-      out.append(texts_.data() + at + row.labelSize, row.valueSize);
-      out += "   \n";
-      at += row.labelSize + row.valueSize;
+      const std::string_view label = labelOf(row, at);
+      if (row.label == nullptr) at += row.labelSize;
+      p = Put(p, openLabel);
+      p = Put(p, label);
+      p = Put(p, reset);
+      p = Blanks(p, width - row.labelWidth + 3);
+      p = Put(p, std::string_view(texts_.data() + at, row.valueSize));
+      p = Put(p, "   \n");
+      at += row.valueSize;
     }
-    writer_->Write(out);
+    if (buffered_ != nullptr) {
+      buffered_->Commit();
+    } else {
+      writer_->Write(out_);
+    }
   }
   texts_.clear();
   rows_.clear();

@@ -95,10 +95,33 @@ class PrintableTable : public Table {
 // PrintableTable, which spreads it over several lines.
 class KeyValueView {
  public:
+  // A row label measured once, for views that show the same labels record
+  // after record: its text, its display width (colour sequences not
+  // counted) and whether it holds a line feed.
+  class Label {
+   public:
+    explicit Label(std::string text);
+    const std::string& text() const { return text_; }
+    size_t width() const { return width_; }
+    bool multiLine() const { return multiLine_; }
+
+   private:
+    std::string text_;
+    size_t width_;
+    bool multiLine_;
+  };
+
   explicit KeyValueView(Writer& writer) : writer_(&writer) {}
+  // The same, each view written in place into the writer's buffer.
+  explicit KeyValueView(BufferedWriter& writer) : writer_(&writer), buffered_(&writer) {}
 
   // Appends one row; nothing is written yet. The texts are copied.
   void Add(std::string_view label, std::string_view value);
+  // The same with a label measured already; the label must stay until Print.
+  void Add(const Label& label, std::string_view value);
+  // The same with a text from outside the program as value, shown as
+  // base::EscapeForTerminal shows it (printable ASCII as it stands).
+  void AddShown(const Label& label, std::string_view value);
   // Writes the header line and the rows in one write, then starts a new
   // view (the next rows get a header line and column width of their own).
   // The memory is kept for the next view.
@@ -106,13 +129,17 @@ class KeyValueView {
 
  private:
   struct Row {
+    const std::string* label = nullptr;  // a Label's text, or null: in texts_
     size_t labelSize = 0;
     size_t valueSize = 0;
     size_t labelWidth = 0;  // display columns, colour sequences not counted
   };
 
+  std::string_view labelOf(const Row& row, size_t at) const;
+
   Writer* writer_;
-  std::string texts_;  // every row's label, then value, one after another
+  BufferedWriter* buffered_ = nullptr;
+  std::string texts_;  // every row's copied label, then value, one after another
   std::vector<Row> rows_;
   bool multiLine_ = false;
   std::string out_;

@@ -82,4 +82,29 @@ TEST(WordScan, LoadPutsTheFirstByteLowest) {
   }
 }
 
+// The whole-text test, at every length up to a few words and with one
+// byte of every kind that is not printable ASCII at every place: the words
+// it loads, overlapping at the end, see every byte.
+TEST(WordScan, AllPrintableAsciiSeesEveryByte) {
+  const unsigned char others[] = {0x00, 0x0a, 0x1f, 0x7f, 0x80, 0x9b, 0xa0, 0xc3, 0xff};
+  for (size_t n = 0; n <= 41; ++n) {
+    std::string text(n, ' ');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(0x20 + (i * 7) % 0x5f);  // 0x20-0x7e
+    EXPECT_TRUE(base::word::AllPrintableAscii(text.data(), n)) << n;
+    for (size_t k = 0; k < n; ++k) {
+      for (const unsigned char c : others) {
+        std::string bad = text;
+        bad[k] = static_cast<char>(c);
+        EXPECT_FALSE(base::word::AllPrintableAscii(bad.data(), n)) << n << " " << k << " " << int{c};
+      }
+      // The edges of the printable range.
+      for (const unsigned char c : {0x20, 0x7e}) {
+        std::string edge = text;
+        edge[k] = static_cast<char>(c);
+        EXPECT_TRUE(base::word::AllPrintableAscii(edge.data(), n)) << n << " " << k << " " << int{c};
+      }
+    }
+  }
+}
+
 }  // namespace

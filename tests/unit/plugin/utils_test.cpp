@@ -251,11 +251,13 @@ TEST(HumanizeDate, OfADateTimeIsThatOfItsWrittenForm) {
     {
       const models::DateTime unset;
       EXPECT_EQ(utils::HumanizeDate(unset), utils::HumanizeDate(unset.String())) << tz;
+      EXPECT_EQ(utils::HumanDate(unset).view(), utils::HumanizeDate(unset.String())) << tz;
     }
     for (const char* text : texts) {
       auto t = models::DateTime::Parse(text);
       ASSERT_TRUE(t.ok()) << text;
       EXPECT_EQ(utils::HumanizeDate(t.value()), utils::HumanizeDate(t->String())) << tz << " " << text;
+      EXPECT_EQ(utils::HumanDate(t.value()).view(), utils::HumanizeDate(t->String())) << tz << " " << text;
     }
   }
   ::setenv("TZ", "UTC", 1);

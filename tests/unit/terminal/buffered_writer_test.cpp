@@ -84,6 +84,29 @@ TEST(BufferedWriter, HoldsUntilABlockFillsAndFlushesTheRestOnceAndAtTheEnd) {
   EXPECT_EQ(target.calls, (std::vector<std::string>{"abcdefghij", "k"}));
 }
 
+// Bytes written in place (Extend, then Commit) join the buffer where plain
+// writes would: the same order, the same blocks.
+TEST(BufferedWriter, InPlaceWritesJoinTheBlocksAsWritesDo) {
+  auto put = [](BufferedWriter& out, const std::string& text) {
+    char* p = out.Extend(text.size());
+    text.copy(p, text.size());
+    return out.Commit();
+  };
+  RecordingWriter target;
+  {
+    BufferedWriter out(target, 8);
+    EXPECT_EQ(put(out, "abc"), nullptr);
+    EXPECT_EQ(out.Write("de"), nullptr);
+    EXPECT_EQ(put(out, ""), nullptr);
+    EXPECT_TRUE(target.calls.empty());
+    EXPECT_EQ(put(out, "fghij"), nullptr);  // 10 bytes held: passed on as one block
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"abcdefghij"}));
+    EXPECT_EQ(put(out, "k"), nullptr);
+    EXPECT_EQ(out.Write("l"), nullptr);
+  }
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"abcdefghij", "kl"}));
+}
+
 TEST(BufferedWriter, FirstFailureIsKeptAndNothingIsWrittenAfterIt) {
   RecordingWriter target(/*fail_at=*/2);
   {
@@ -93,6 +116,9 @@ TEST(BufferedWriter, FirstFailureIsKeptAndNothingIsWrittenAfterIt) {
     ASSERT_NE(err, nullptr);
     EXPECT_EQ(err->Message(), "write: Broken pipe");
     EXPECT_EQ(out.Write("9"), err);
+    // Bytes written in place after the failure go nowhere either.
+    std::string("abcdef").copy(out.Extend(6), 6);
+    EXPECT_EQ(out.Commit(), err);
     EXPECT_EQ(out.Flush(), err);
   }
   EXPECT_EQ(target.calls, (std::vector<std::string>{"1234", "5678"}));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/terminal_escape.h"
 #include "sdk/terminal/color.h"
 
 namespace {
@@ -310,6 +311,7 @@ TEST_F(TableTest, KeyValueViewWritesWhatTheTableWrites) {
       {{"\x1b[31mred\x1b[0m", "a label in colour"}, {"Status", "x\\x1b[2J"}, {"Resource group ID", ""}},
       {{"Name", "two\nlines"}, {"Location", "zone7"}},
       {{"Two\nlabel lines", "v"}, {"\xe4\xb8\xad", "one\n\ntwo more\n"}},
+      {{"ID", "gw"}, {"Two\nlabel lines", "only the label spreads"}},
       {{"Name", "\n"}, {"Created", "2026-12-19T19:53:05.123+00:00"}},
   };
   for (const bool colour : {false, true}) {
@@ -320,13 +322,94 @@ TEST_F(TableTest, KeyValueViewWritesWhatTheTableWrites) {
       StringWriter want;
       PrintableTable table(want, {"", ""});
       KeyValueView view(out_);
-      for (const auto& [label, value] : rows) {
-        table.Add({label, value});
-        view.Add(label, value);
+      // The same rows with labels measured beforehand, written into a
+      // buffered writer's block in place.
+      std::vector<KeyValueView::Label> labels;
+      for (const auto& row : rows) labels.emplace_back(row.first);
+      StringWriter measured;
+      BufferedWriter buffered(measured);
+      KeyValueView inPlace(buffered);
+      for (size_t i = 0; i < rows.size(); ++i) {
+        table.Add({rows[i].first, rows[i].second});
+        view.Add(rows[i].first, rows[i].second);
+        inPlace.Add(labels[i], rows[i].second);
       }
       table.Print();
       view.Print();
+      inPlace.Print();
+      buffered.Flush();
       EXPECT_EQ(out_.Take(), want.str());
+      EXPECT_EQ(measured.str(), want.str());
+    }
+  }
+}
+
+// A value from outside the program is shown as base::EscapeForTerminal
+// shows it, whatever it holds: the view writes what the table writes for
+// the escaped text (a line feed, which the escaping keeps, spreads it).
+TEST_F(TableTest, KeyValueViewShowsOutsideTextsEscaped) {
+  const std::vector<std::string> values = {
+      "",
+      "available",
+      "crn:v1:quorvel:public:ostrel-gateway:global:a/acct::gateway:6783fd40",
+      "\x1b]0;title\x07",
+      "tab\there\r",
+      "del\x7f",
+      "two\nlines",
+      "\xc2\x9b" "2J",
+      "right\xe2\x80\xaeleft",
+      "\xff\xfe broken",
+      "\xe4\xb8\xad\xe6\x96\x87",
+  };
+  const KeyValueView::Label label("Status");
+  const KeyValueView::Label other("ID");
+  for (const bool colour : {false, true}) {
+    Colour(colour);
+    for (const std::string& value : values) {
+      SCOPED_TRACE(::testing::Message() << "colour " << colour << ", value " << ::testing::PrintToString(value));
+      StringWriter want;
+      PrintableTable table(want, {"", ""});
+      table.Add({"ID", "gw-1"});
+      table.Add({"Status", base::EscapeForTerminal(value)});
+      table.Print();
+      KeyValueView view(out_);
+      view.AddShown(other, "gw-1");
+      view.AddShown(label, value);
+      view.Print();
+      EXPECT_EQ(out_.Take(), want.str());
+    }
+  }
+}
+
+// Labels are measured once and then shown record after record: the same
+// measured labels give the table's bytes when colour is switched between
+// two views, and the labels of another locale (longer, wide, accented)
+// measured into new labels give a view of their own width.
+TEST_F(TableTest, KeyValueViewMeasuredLabelsFollowColourAndLocale) {
+  const std::vector<std::vector<std::string>> locales = {
+      {"GatewayID", "Name", "Resource group ID"},
+      {"Gateway-ID", "Name", "Ressourcengruppen-ID"},
+      {"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\x88\xe3\x82\xa6\xe3\x82\xa7\xe3\x82\xa4 ID",
+       "\xe5\x90\x8d\xe5\x89\x8d", "\xe3\x83\xaa\xe3\x82\xbd\xe3\x83\xbc\xe3\x82\xb9 ID"},
+      {"Identifiant de passerelle", "Nom", "ID du groupe de ressources cr\xc3\xa9\xc3\xa9"},
+  };
+  const std::vector<std::string> values = {"6783fd40-ef96", "gw-1", "7e2d9a40"};
+  for (const auto& texts : locales) {
+    SCOPED_TRACE(texts.front());
+    std::vector<KeyValueView::Label> labels;
+    for (const auto& text : texts) labels.emplace_back(text);
+    KeyValueView view(out_);
+    for (const bool colour : {true, false, true}) {
+      Colour(colour);
+      StringWriter want;
+      PrintableTable table(want, {"", ""});
+      for (size_t i = 0; i < labels.size(); ++i) {
+        table.Add({texts[i], values[i]});
+        view.Add(labels[i], values[i]);
+      }
+      table.Print();
+      view.Print();
+      EXPECT_EQ(out_.Take(), want.str()) << "colour " << colour;
     }
   }
 }

@@ -115,13 +115,13 @@ void Connection::print(const models::Connection& connection) {
 
 void Connection::print(const models::Connection& connection, sdk::terminal::KeyValueView& table) {
   const Labels& l = ConnectionLabels();
-  table.Add(l.gwCName, utils::Shown(connection.Name));
-  table.Add(l.gwCNwID, utils::Shown(connection.NetworkID));
-  if (!connection.NetworkAccountID.empty()) table.Add(l.gwCNwAcctID, utils::Shown(connection.NetworkAccountID));
-  table.Add(l.gwCNwType, utils::Shown(connection.NetworkType));
-  table.Add(l.gwCID, utils::Shown(connection.ID));
-  table.Add(l.gwCStatus, utils::Shown(connection.Status));
-  if (!connection.RequestStatus.empty()) table.Add(l.gwCReqStatus, utils::Shown(connection.RequestStatus));
+  table.AddShown(l.gwCName, connection.Name);
+  table.AddShown(l.gwCNwID, connection.NetworkID);
+  if (!connection.NetworkAccountID.empty()) table.AddShown(l.gwCNwAcctID, connection.NetworkAccountID);
+  table.AddShown(l.gwCNwType, connection.NetworkType);
+  table.AddShown(l.gwCID, connection.ID);
+  table.AddShown(l.gwCStatus, connection.Status);
+  if (!connection.RequestStatus.empty()) table.AddShown(l.gwCReqStatus, connection.RequestStatus);
   table.Print();
 }
 

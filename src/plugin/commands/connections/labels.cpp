@@ -6,8 +6,11 @@ namespace plugin::commands::connections {
 
 const Labels& ConnectionLabels() {
   using plugin::i18n::T;
-  static const Labels labels{T("Name"),         T("NetworkID"), T("Network Account ID"), T("Network Type"),
-                             T("ConnectionID"), T("Status"),    T("Request Status")};
+  using Label = sdk::terminal::KeyValueView::Label;
+  static const Labels labels{
+      Label(T("Name")),          Label(T("NetworkID")),    Label(T("Network Account ID")),
+      Label(T("Network Type")),  Label(T("ConnectionID")), Label(T("Status")),
+      Label(T("Request Status"))};
   return labels;
 }
 

@@ -1,19 +1,20 @@
 // The row labels of the connection view, translated once with the plug-in's
-// translation function at their first use (after start-up has bound it).
+// translation function at their first use (after start-up has bound it),
+// each measured then for the views that show it.
 #pragma once
 
-#include <string>
+#include "sdk/terminal/table.h"
 
 namespace plugin::commands::connections {
 
 struct Labels {
-  std::string gwCName;
-  std::string gwCNwID;
-  std::string gwCNwAcctID;
-  std::string gwCNwType;
-  std::string gwCID;
-  std::string gwCStatus;
-  std::string gwCReqStatus;
+  sdk::terminal::KeyValueView::Label gwCName;
+  sdk::terminal::KeyValueView::Label gwCNwID;
+  sdk::terminal::KeyValueView::Label gwCNwAcctID;
+  sdk::terminal::KeyValueView::Label gwCNwType;
+  sdk::terminal::KeyValueView::Label gwCID;
+  sdk::terminal::KeyValueView::Label gwCStatus;
+  sdk::terminal::KeyValueView::Label gwCReqStatus;
 };
 
 const Labels& ConnectionLabels();

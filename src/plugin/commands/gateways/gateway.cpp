@@ -135,18 +135,15 @@ void Gateway::print(const models::Gateway& gateway) {
 
 void Gateway::print(const models::Gateway& gateway, sdk::terminal::KeyValueView& table) {
   const Labels& l = GatewayLabels();
-  // Each row is copied into the table as it is added, so one scratch text
-  // serves every value that needs escaping.
-  std::string scratch;
-  auto shown = [&scratch](const std::string& value) { return utils::ShownView(value, scratch); };
-  table.Add(l.gwID, shown(gateway.ID));
-  table.Add(l.gwCRN, shown(gateway.Crn));
-  table.Add(l.gwName, shown(gateway.Name));
+  table.AddShown(l.gwID, gateway.ID);
+  table.AddShown(l.gwCRN, gateway.Crn);
+  table.AddShown(l.gwName, gateway.Name);
   table.Add(l.gwRouting, gateway.Global ? "global" : "local");
-  table.Add(l.gwLocation, shown(gateway.Location));
-  table.Add(l.gwCreated, utils::HumanizeDate(gateway.CreatedAt));
-  table.Add(l.gwRsGrpID, gateway.ResourceGroup ? shown(gateway.ResourceGroup->ID) : std::string_view());
-  table.Add(l.gwStatus, shown(gateway.Status));
+  table.AddShown(l.gwLocation, gateway.Location);
+  table.Add(l.gwCreated, utils::HumanDate(gateway.CreatedAt).view());
+  const std::string_view group = gateway.ResourceGroup ? std::string_view(gateway.ResourceGroup->ID) : "";
+  table.AddShown(l.gwRsGrpID, group);
+  table.AddShown(l.gwStatus, gateway.Status);
   table.Print();
 }
 

@@ -6,8 +6,10 @@ namespace plugin::commands::gateways {
 
 const Labels& GatewayLabels() {
   using plugin::i18n::T;
-  static const Labels labels{T("GatewayID"), T("CRN"),     T("Name"),              T("Routing"),
-                             T("Location"),  T("Created"), T("Resource group ID"), T("Status")};
+  using Label = sdk::terminal::KeyValueView::Label;
+  static const Labels labels{Label(T("GatewayID")),         Label(T("CRN")),      Label(T("Name")),
+                             Label(T("Routing")),           Label(T("Location")), Label(T("Created")),
+                             Label(T("Resource group ID")), Label(T("Status"))};
   return labels;
 }
 

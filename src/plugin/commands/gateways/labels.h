@@ -1,20 +1,21 @@
 // The row labels of the gateway view, translated once with the plug-in's
-// translation function at their first use (after start-up has bound it).
+// translation function at their first use (after start-up has bound it),
+// each measured then for the views that show it.
 #pragma once
 
-#include <string>
+#include "sdk/terminal/table.h"
 
 namespace plugin::commands::gateways {
 
 struct Labels {
-  std::string gwID;
-  std::string gwCRN;
-  std::string gwName;
-  std::string gwRouting;
-  std::string gwLocation;
-  std::string gwCreated;
-  std::string gwRsGrpID;
-  std::string gwStatus;
+  sdk::terminal::KeyValueView::Label gwID;
+  sdk::terminal::KeyValueView::Label gwCRN;
+  sdk::terminal::KeyValueView::Label gwName;
+  sdk::terminal::KeyValueView::Label gwRouting;
+  sdk::terminal::KeyValueView::Label gwLocation;
+  sdk::terminal::KeyValueView::Label gwCreated;
+  sdk::terminal::KeyValueView::Label gwRsGrpID;
+  sdk::terminal::KeyValueView::Label gwStatus;
 };
 
 const Labels& GatewayLabels();
