@@ -1,5 +1,4 @@
 #include "base/terminal_escape.h"
-#include "base/word_scan.h"
 #include "plugin/utils/utils.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/terminal/color.h"
@@ -7,13 +6,6 @@
 namespace plugin::utils {
 
 std::string Shown(const std::string& value) { return base::EscapeForTerminal(value); }
-
-std::string_view ShownView(const std::string& value, std::string& scratch) {
-  // Printable ASCII is shown as it stands.
-  if (base::word::AllPrintableAscii(value.data(), value.size())) return value;
-  scratch = Shown(value);
-  return scratch;
-}
 
 // Escaped first: the colour sequences around it are the program's own.
 std::string ShownEntity(const std::string& value) { return sdk::terminal::EntityNameColor(Shown(value)); }

@@ -99,10 +99,6 @@ base::Result<std::string> GetAccountIDFromCrn(const std::string& crn);
 // feed in visible form and invalid UTF-8 replaced (base/terminal_escape.h).
 // JSON output needs none of this; the JSON writer escapes on its own.
 std::string Shown(const std::string& value);
-// Shown without a copy where it changes nothing: the value itself when it
-// is printable ASCII, otherwise Shown(value) kept in scratch. The view
-// lasts as long as both do (and scratch is not reused).
-std::string_view ShownView(const std::string& value, std::string& scratch);
 // Shown in the entity colour, for the values of announcements.
 std::string ShownEntity(const std::string& value);
 

@@ -47,31 +47,5 @@ TEST_F(ShownTest, EscapedCellsAlignByTheirVisibleForm) {
 
 // The view shows what Shown shows, and only printable ASCII is taken as it
 // stands (no copy); any other byte goes the escaping way.
-TEST_F(ShownTest, ViewShowsWhatShownShows) {
-  const std::string cases[] = {
-      "",
-      "gw-1",
-      " ~",                                                   // the ends of printable ASCII
-      "crn:v1:quorvel:public:ostrel-gateway:global:a/acct::gateway:9", // longer than a word
-      std::string("ab\0cd", 5),                               // a NUL
-      "tab\there",
-      "twelve bytes\x1f",                                      // a control character after a word
-      "del\x7f",
-      "a\x1b[2J",
-      "line\nfeed",
-      "bad\xff",
-      "\xe4\xb8\xad\xe6\x96\x87",                              // wide characters
-      "rl\xe2\x80\xaeo",                                      // U+202E, an invisible format character
-      "\xc2\x9b",                                              // U+009B, a C1 control
-  };
-  for (const std::string& value : cases) {
-    SCOPED_TRACE(value);
-    std::string scratch = "left over";
-    const std::string_view view = plugin::utils::ShownView(value, scratch);
-    EXPECT_EQ(view, plugin::utils::Shown(value));
-    const bool plain = std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-    EXPECT_EQ(view.data() == value.data(), plain);
-  }
-}
 
 }  // namespace
