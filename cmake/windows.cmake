@@ -48,17 +48,21 @@ set(OX_ZLIB_LINK ox_zlib)
 # Windows 7 and later APIs, Unicode (wide-character) forms of the Win32 calls.
 set(OX_WINDOWS_DEFINITIONS _WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 # The program imports kernel32 and msvcrt (the toolchain's defaults) and
-# advapi32, whose security functions the owner checks of the configuration
-# files call at every start. The DLLs that only requests use (WinHTTP, and
+# ntdll, which every process has loaded already (kernel32 stands on it): the
+# owner checks and owner-only access lists of the configuration files, which
+# every start needs, call its security functions
+# (src/base/owner_only_windows.cpp) rather than advapi32's, so that a start
+# loads no DLL beyond those. The DLLs that only requests use (WinHTTP, and
 # WS2_32, Secur32 and Crypt32 for the certificate probe) are not linked:
 # src/base/http/request_dlls_windows.cpp loads them from the system folder
 # on the first request, on x64 and x86 alike, so that the metadata and help
 # start without them (as the Linux build opens libcurl on the first
 # request). A direct call into one of them therefore does not link, and
 # scripts/test-windows checks the import tables of both programs.
-set(OX_WINDOWS_SYSTEM_LIBS advapi32)
-# The Windows test program calls Winsock itself (its loopback servers).
-set(OX_WINDOWS_TEST_LIBS ws2_32)
+set(OX_WINDOWS_SYSTEM_LIBS ntdll)
+# The Windows test program calls Winsock itself (its loopback servers), and
+# advapi32's security functions, against which it checks the program's.
+set(OX_WINDOWS_TEST_LIBS ws2_32 advapi32)
 
 # GoogleTest from Debian's sources, for the unit tests.
 if(OX_BUILD_TESTS)

@@ -1,7 +1,7 @@
 // The Windows DLLs that only requests use, loaded on the first request.
 //
-// ox-cli.exe imports kernel32, msvcrt and advapi32 (the owner checks of the
-// configuration files) and nothing else: WinHTTP, and WS2_32, Secur32 and
+// ox-cli.exe imports kernel32, msvcrt and ntdll (the owner checks of the
+// configuration files, base/owner_only_windows.h) and nothing else: WinHTTP, and WS2_32, Secur32 and
 // Crypt32 for the certificate probe (certificate_probe.h), cost a good part
 // of a start that never sends a request (the metadata, help), as libcurl
 // would on Linux (curl_library.h). The first call of LoadWinHttp() or

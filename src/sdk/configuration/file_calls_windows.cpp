@@ -1,8 +1,9 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <random>
 
 #include "base/wide_windows.h"
 #include "sdk/configuration/file_calls.h"
@@ -48,15 +49,37 @@ int ErrnoOfSystemError(unsigned long error) {
   }
 }
 
+namespace {
+
+// Another value at every call, for the names of new files. A name need only
+// be one the folder does not hold yet (CREATE_NEW refuses one that is taken,
+// and another is tried), so the performance counter, the process and thread
+// and a count of the calls, mixed as splitmix64 mixes, are enough. Not
+// std::random_device: it goes through the C run-time's rand_s, which loads
+// advapi32 for its random numbers, and every start that writes a
+// configuration file would load it.
+std::uint64_t NameNoise() {
+  static std::atomic<std::uint64_t> calls{0};
+  LARGE_INTEGER counter{};
+  ::QueryPerformanceCounter(&counter);
+  std::uint64_t x = static_cast<std::uint64_t>(counter.QuadPart) ^
+                    (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ ::GetCurrentThreadId();
+  x += (calls.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
 HANDLE CreateExclusiveFile(const std::string& stem, int hex_digits, DWORD access, SECURITY_ATTRIBUTES* security,
                            std::string& created, DWORD& error) {
-  std::random_device random;
   const unsigned mask = hex_digits >= 8 ? 0xFFFFFFFFu : (1u << (4 * hex_digits)) - 1;
   HANDLE handle = INVALID_HANDLE_VALUE;
   error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%0*x", hex_digits, static_cast<unsigned>(random()) & mask);
+    std::snprintf(suffix, sizeof suffix, "%0*x", hex_digits, static_cast<unsigned>(NameNoise()) & mask);
     created = stem + suffix;
     handle = ::CreateFileW(base::WindowsPath(created).c_str(), access, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);

@@ -1,13 +1,10 @@
 #include <windows.h>
-#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -56,19 +53,9 @@ constexpr ACCESS_MASK kWriteRights =
     GENERIC_ALL;
 
 struct WellKnown {
-  WELL_KNOWN_SID_TYPE type;
+  base::WellKnownSid sid;
   const char* name;
 };
-
-bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) { return ::IsWellKnownSid(sid, type) != FALSE; }
-
-std::string SidText(PSID sid) {
-  LPWSTR text = nullptr;
-  if (!::ConvertSidToStringSidW(sid, &text)) return "unknown";
-  std::string out = base::Narrow(text);
-  ::LocalFree(text);
-  return out;
-}
 
 // The owners a file or folder the program uses may have: the running user,
 // or the system and the administrators, who own what users keep files in
@@ -76,8 +63,9 @@ std::string SidText(PSID sid) {
 bool AcceptedOwner(PSID owner) {
   const std::vector<std::uint8_t> me = base::CurrentUserSid();
   if (me.empty() || owner == nullptr) return true;
-  return ::EqualSid(owner, const_cast<std::uint8_t*>(me.data())) || IsWellKnown(owner, WinLocalSystemSid) ||
-         IsWellKnown(owner, WinBuiltinAdministratorsSid);
+  return base::SameSid(owner, const_cast<std::uint8_t*>(me.data())) ||
+         base::IsWellKnown(owner, base::WellKnownSid::kLocalSystem) ||
+         base::IsWellKnown(owner, base::WellKnownSid::kAdministrators);
 }
 
 // The temporary files of WriteFileAtomic for path: ".<name>.tmp-" and eight
@@ -124,16 +112,10 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& path, con
     Handle file(::CreateFileW(base::WindowsPath(full).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) continue;  // held by a running save, or not ours to open
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                          &descriptor) != ERROR_SUCCESS) {
-      continue;
-    }
-    const std::vector<std::uint8_t> me = base::CurrentUserSid();
-    const bool mine = !me.empty() && owner != nullptr && ::EqualSid(owner, const_cast<std::uint8_t*>(me.data()));
-    ::LocalFree(descriptor);
-    if (!mine) continue;
+    base::FileSecurity security;
+    if (security.Read(file.get(), OWNER_SECURITY_INFORMATION) != 0) continue;
+    std::vector<std::uint8_t> me = base::CurrentUserSid();
+    if (me.empty() || !base::SameSid(security.owner(), me.data())) continue;
     FILE_DISPOSITION_INFO dispose{};
     dispose.DeleteFile = TRUE;
     (void)::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
@@ -144,15 +126,11 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& path, con
 }  // namespace
 
 base::ErrorPtr RefuseForeignOwner(std::intptr_t handle, const std::string& op, const std::string& path) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetSecurityInfo(reinterpret_cast<HANDLE>(handle), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+  base::FileSecurity security;
+  if (security.Read(reinterpret_cast<HANDLE>(handle), OWNER_SECURITY_INFORMATION) != 0) {
     return nullptr;  // a file system without owners (FAT)
   }
-  base::ErrorPtr refused = JudgeOwner(op, path, owner);
-  ::LocalFree(descriptor);
-  return refused;
+  return JudgeOwner(op, path, security.owner());
 }
 
 base::ErrorPtr RefuseForeignPath(const std::string& path, const std::string& op) {
@@ -241,50 +219,47 @@ base::ErrorPtr MkdirAll(const std::string& dir, mode_t /*mode*/) {
 
 base::ErrorPtr JudgeDirectorySecurity(const std::string& dir, PSID owner, const ACL* dacl) {
   static const WellKnown kEveryone[] = {
-      {WinWorldSid, "Everyone"}, {WinAuthenticatedUserSid, "Authenticated Users"}, {WinBuiltinUsersSid, "Users"}};
+      {base::WellKnownSid::kEveryone, "Everyone"},
+      {base::WellKnownSid::kAuthenticatedUsers, "Authenticated Users"},
+      {base::WellKnownSid::kUsers, "Users"}};
   if (dacl == nullptr) {
     return base::Make<RefusedPathError>(dir, "directory " + dir + " is writable by every user (no access control list)");
   }
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    void* entry = nullptr;
-    if (!::GetAce(const_cast<ACL*>(dacl), i, &entry)) continue;
-    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    const ACE_HEADER* header = base::AceAt(dacl, i);
+    if (header == nullptr) continue;
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
-    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header);
     if ((allowed->Mask & kWriteRights) == 0) continue;
     PSID sid = const_cast<DWORD*>(&allowed->SidStart);
     for (const auto& group : kEveryone) {
-      if (IsWellKnown(sid, group.type)) {
+      if (base::IsWellKnown(sid, group.sid)) {
         return base::Make<RefusedPathError>(
             dir, "directory " + dir + " is writable by every user (" + group.name + " may write there)");
       }
     }
   }
   if (!AcceptedOwner(owner)) {
-    return base::Make<RefusedPathError>(dir, "directory " + dir + " belongs to another user (" + SidText(owner) + ")");
+    return base::Make<RefusedPathError>(dir,
+                                        "directory " + dir + " belongs to another user (" + base::SidText(owner) + ")");
   }
   return nullptr;
 }
 
 base::ErrorPtr JudgeOwner(const std::string& op, const std::string& path, PSID owner) {
   if (AcceptedOwner(owner)) return nullptr;
-  return base::Make<RefusedPathError>(path, op + " " + path + ": belongs to another user (" + SidText(owner) + ")");
+  return base::Make<RefusedPathError>(path,
+                                      op + " " + path + ": belongs to another user (" + base::SidText(owner) + ")");
 }
 
 base::ErrorPtr CheckDirectory(const std::string& dir) {
   const std::wstring wide = base::WindowsPath(dir);
   if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return Fail("stat", dir, ::GetLastError());
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD rc = ::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT,
-                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
-                                           &dacl, nullptr, &descriptor);
-  // A file system without access control (FAT) has nothing to check.
-  if (rc != ERROR_SUCCESS) return nullptr;
-  base::ErrorPtr refused = JudgeDirectorySecurity(dir, owner, dacl);
-  ::LocalFree(descriptor);
-  return refused;
+  // The folder itself, a link at the path followed. A file system without
+  // access control (FAT) has nothing to check.
+  base::FileSecurity security;
+  if (security.ReadAt(wide, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION) != 0) return nullptr;
+  return JudgeDirectorySecurity(dir, security.owner(), security.dacl());
 }
 
 base::ErrorPtr WriteFileAtomic(const std::string& path, std::string_view data, bool /*keep_existing*/) {
