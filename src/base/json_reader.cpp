@@ -305,6 +305,10 @@ class Checker {
     }
   }
 
+  // Whether the tape may take another node; a document of more values is
+  // left to the two-pass way, which keeps no table of them.
+  bool Room() const { return nodes_->size() + stage_->size() < raw::Tape::kMaxNodes; }
+
   // The node of the value that started at start and ended at p_.
   raw::Node Made(const char* start, std::string_view key, bool key_escaped) const {
     raw::Node n;
@@ -342,7 +346,10 @@ class Checker {
       Space();
       const char* start = p_;
       if (!Value(depth)) return false;
-      if constexpr (kIndex) stage_->push_back(Made(start, key_text, key_escaped));
+      if constexpr (kIndex) {
+        if (!Room()) return false;
+        stage_->push_back(Made(start, key_text, key_escaped));
+      }
       Space();
       if (p_ == end_) return false;
       if (*p_ == '}') {
@@ -368,7 +375,10 @@ class Checker {
     for (;;) {
       const char* start = p_;
       if (!Value(depth)) return false;
-      if constexpr (kIndex) stage_->push_back(Made(start, {}, false));
+      if constexpr (kIndex) {
+        if (!Room()) return false;
+        stage_->push_back(Made(start, {}, false));
+      }
       Space();
       if (p_ == end_) return false;
       if (*p_ == ']') {

@@ -106,8 +106,13 @@ struct Node {
 // tape is reused from document to document (its tables keep their room).
 class Tape {
  public:
-  // False when Validate(text, max_depth) is false, or when the text is too
-  // long to index (4 GiB or more); the tape then holds nothing of use.
+  // The most values a tape indexes (a page of a hundred records takes a few
+  // thousand); Build refuses a document of more.
+  static constexpr size_t kMaxNodes = size_t{1} << 16;
+  // False when Validate(text, max_depth) is false, when the text is too
+  // long to index (4 GiB or more), or when it holds more than kMaxNodes
+  // values (a decode then takes the two-pass way, which keeps no table of
+  // them); the tape then holds nothing of use.
   bool Build(std::string_view text, size_t max_depth = kMaxDepth);
 
   // The document's value (after a successful Build).

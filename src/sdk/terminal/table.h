@@ -119,9 +119,12 @@ class KeyValueView {
   void Add(std::string_view label, std::string_view value);
   // The same with a label measured already; the label must stay until Print.
   void Add(const Label& label, std::string_view value);
+  // A label that would be gone before Print is refused at compile time.
+  void Add(Label&&, std::string_view) = delete;
   // The same with a text from outside the program as value, shown as
   // base::EscapeForTerminal shows it (printable ASCII as it stands).
   void AddShown(const Label& label, std::string_view value);
+  void AddShown(Label&&, std::string_view) = delete;
   // Writes the header line and the rows in one write, then starts a new
   // view (the next rows get a header line and column width of their own).
   // The memory is kept for the next view.

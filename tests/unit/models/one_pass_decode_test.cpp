@@ -329,6 +329,40 @@ TEST(OnePassDecode, TakesThePagesAListingReceives) {
   EXPECT_EQ((*body.OstrelGateways)[0]->ID, "only");
 }
 
+TEST(OnePassDecode, AnAnswerOfMoreValuesThanATapeTakesIsDecodedTheTwoPassWay) {
+  // Values under a member no record reads cost the tape a node each: an
+  // answer with more of them than a tape takes is decoded as before, and
+  // the tape keeps no table of them.
+  const auto with_junk = [](size_t values) {
+    std::string junk;
+    junk.reserve(2 * values);
+    for (size_t k = 0; k < values; ++k) junk += k == 0 ? "0" : ",0";
+    return R"({"ostrel_gateways":[)" + std::string(kGateway) + R"(],"junk":[)" + junk + "]}";
+  };
+  const struct {
+    size_t values;
+    bool taken;
+  } cases[] = {{json::raw::Tape::kMaxNodes / 2, true}, {json::raw::Tape::kMaxNodes, false},
+               {4 * json::raw::Tape::kMaxNodes, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    const std::string doc = with_junk(c.values);
+    ASSERT_TRUE(json::Validate(doc));
+    json::raw::Tape tape;
+    EXPECT_EQ(tape.Build(doc), c.taken);
+    GetOstrelGatewaysOKBody one;
+    EXPECT_EQ(DecodeOnePass(doc, one), c.taken);
+    GetOstrelGatewaysOKBody by_unmarshal;
+    GetOstrelGatewaysOKBody two;
+    ASSERT_EQ(by_unmarshal.UnmarshalBinary(doc), nullptr);
+    ASSERT_EQ(TwoPass(doc, two), nullptr);
+    EXPECT_EQ(Marshal(by_unmarshal), Marshal(two));
+    ASSERT_TRUE(by_unmarshal.OstrelGateways.has_value());
+    ASSERT_EQ(by_unmarshal.OstrelGateways->size(), 1u);
+    EXPECT_EQ((*by_unmarshal.OstrelGateways)[0]->ID, "g1");
+  }
+}
+
 TEST(OnePassDecode, ADecodeWhileTheThreadsTapeIsTakenTakesItsOwn) {
   const std::string outer_doc = R"({"limit":1,"x":[true]})";
   TapeLease outer;

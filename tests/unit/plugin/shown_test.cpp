@@ -2,9 +2,7 @@
 // aligned in tables by what the terminal shows.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "plugin/utils/utils.h"
 #include "sdk/terminal/color.h"
@@ -44,8 +42,5 @@ TEST_F(ShownTest, EscapedCellsAlignByTheirVisibleForm) {
             "a\\x1b[2J   \\u009b   x   \n"
             "bad\xef\xbf\xbd       region   y   \n");
 }
-
-// The view shows what Shown shows, and only printable ASCII is taken as it
-// stands (no copy); any other byte goes the escaping way.
 
 }  // namespace

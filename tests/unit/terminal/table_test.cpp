@@ -360,6 +360,9 @@ TEST_F(TableTest, KeyValueViewShowsOutsideTextsEscaped) {
       "right\xe2\x80\xaeleft",
       "\xff\xfe broken",
       "\xe4\xb8\xad\xe6\x96\x87",
+      std::string("ab\0cd", 5),  // a NUL
+      " ~",                      // the edges of printable ASCII
+      "twelve bytes\x1f",        // a control character past the first word
   };
   const KeyValueView::Label label("Status");
   const KeyValueView::Label other("ID");
