@@ -267,6 +267,23 @@ bool NodeText(const TapeObject::Node& node, std::string& out) {
   return true;
 }
 
+// A date-time from a value's text as it stands in the document; false when
+// the value is not a string or not a date-time. A text without escapes is
+// read where it stands.
+bool TimeText(std::string_view value, bool escaped, DateTime& field) {
+  if (value.front() != '"') return false;
+  std::string unescaped;
+  std::string_view written = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
+  if (escaped) {
+    base::json::raw::Unescape(value, unescaped);
+    written = unescaped;
+  }
+  auto t = DateTime::Parse(written);
+  if (!t) return false;
+  field = t.value();
+  return true;
+}
+
 }  // namespace
 
 ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
@@ -401,46 +418,12 @@ ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<in
 ObjectReader& ObjectReader::Time(std::string_view key, DateTime& field) {
   if (tape_ != nullptr) {
     const TapeObject::Node* node = FindNode(key);
-    if (node == nullptr) return *this;
-    if (node->value.front() != '"') {
-      Fail(GiveUp());
-      return *this;
-    }
-    // A text without escapes is read where it stands.
-    std::string value;
-    std::string_view written = node->value.substr(1, node->value.size() - 2);
-    if (node->escaped) {
-      base::json::raw::Unescape(node->value, value);
-      written = value;
-    }
-    auto t = DateTime::Parse(written);
-    if (t) {
-      field = t.value();
-    } else {
-      Fail(GiveUp());
-    }
+    if (node != nullptr && !TimeText(node->value, node->escaped, field)) Fail(GiveUp());
     return *this;
   }
   if (raw_ != nullptr) {
     const std::string_view text = FindRaw(key);
-    if (text.empty()) return *this;
-    if (text.front() != '"') {
-      Fail(GiveUp());
-      return *this;
-    }
-    // A text without escapes is read where it stands.
-    std::string value;
-    std::string_view written = text.substr(1, text.size() >= 2 ? text.size() - 2 : 0);
-    if (written.find('\\') != std::string_view::npos) {
-      base::json::raw::Unescape(text, value);
-      written = value;
-    }
-    auto t = DateTime::Parse(written);
-    if (t) {
-      field = t.value();
-    } else {
-      Fail(GiveUp());
-    }
+    if (!text.empty() && !TimeText(text, text.find('\\') != std::string_view::npos, field)) Fail(GiveUp());
     return *this;
   }
   if (const Value* v = Find(key)) {

@@ -17,6 +17,7 @@
 
 #include "base/owner_only_windows.h"
 #include "base/wide_windows.h"
+#include "grant_everyone.h"
 
 namespace access_control_test {
 
@@ -249,25 +250,7 @@ class FileSecurityTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// An access list granting Everyone full control, as a careless share has.
-DWORD GrantEveryone(const fs::path& path) {
-  EXPLICIT_ACCESS_W everyone{};
-  everyone.grfAccessPermissions = GENERIC_ALL;
-  everyone.grfAccessMode = SET_ACCESS;
-  everyone.grfInheritance = NO_INHERITANCE;
-  everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
-  everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-  wchar_t name[] = L"Everyone";
-  everyone.Trustee.ptstrName = name;
-  PACL acl = nullptr;
-  DWORD rc = ::SetEntriesInAclW(1, &everyone, nullptr, &acl);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::wstring wide = path.wstring();
-  rc = ::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
-                               nullptr);
-  ::LocalFree(acl);
-  return rc;
-}
+using windows_test::GrantEveryone;
 
 struct Read {
   DWORD error = 0;

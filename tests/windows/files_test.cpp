@@ -24,6 +24,7 @@
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_lock.h"
 #include "sdk/configuration/security_check_windows.h"
+#include "grant_everyone.h"
 
 namespace {
 
@@ -196,23 +197,8 @@ std::vector<std::uint8_t> AclGranting(std::vector<std::uint8_t> sid, DWORD right
 TEST_F(WindowsFilesTest, AFolderEveryoneMayWriteToIsRefused) {
   const fs::path open_dir = dir_ / "open";
   fs::create_directories(open_dir);
-  // An access list granting Everyone full control, as a careless share has.
-  EXPLICIT_ACCESS_W everyone{};
-  everyone.grfAccessPermissions = GENERIC_ALL;
-  everyone.grfAccessMode = SET_ACCESS;
-  everyone.grfInheritance = NO_INHERITANCE;
-  everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
-  everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-  wchar_t name[] = L"Everyone";
-  everyone.Trustee.ptstrName = name;
-  PACL acl = nullptr;
-  ASSERT_EQ(::SetEntriesInAclW(1, &everyone, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
-  std::wstring wide = open_dir.wstring();
-  const DWORD set = ::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                            acl, nullptr);
-  ::LocalFree(acl);
-  ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
-  const std::string utf8 = base::Narrow(wide);
+  ASSERT_EQ(windows_test::GrantEveryone(open_dir), static_cast<DWORD>(ERROR_SUCCESS));
+  const std::string utf8 = base::Narrow(open_dir.wstring());
   const auto err = sdk::configuration::CheckDirectory(utf8);
   ASSERT_NE(err, nullptr);
   EXPECT_NE(base::As<RefusedPathError>(err), nullptr) << err->Message();
