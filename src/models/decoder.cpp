@@ -222,6 +222,17 @@ const TapeObject::Node* ObjectReader::FindNode(std::string_view key) {
   return node == nullptr || node->value.front() == 'n' ? nullptr : node;
 }
 
+std::optional<ObjectReader::InPlaceValue> ObjectReader::FindInPlace(std::string_view key) {
+  if (tape_ != nullptr) {
+    const TapeObject::Node* node = FindNode(key);
+    if (node == nullptr) return std::nullopt;
+    return InPlaceValue{node->value, node->escaped};
+  }
+  const std::string_view text = FindRaw(key);
+  if (text.empty()) return std::nullopt;
+  return InPlaceValue{text, text.find('\\') != std::string_view::npos};
+}
+
 base::ErrorPtr TypeMismatch(const Value& v, std::string_view path, std::string_view want) {
   std::string got = base::json::TypeName(v);
   // A number that is not a whole 64-bit integer, read into an integer field;
@@ -242,21 +253,15 @@ const Value* ObjectReader::Find(std::string_view key) const {
 
 namespace {
 
-// The text of a string value; false when the value is not a string.
-bool RawText(std::string_view value, std::string& out) {
+// The text of a string value as written, which holds an escape or not;
+// false when the value is not a string.
+bool InPlaceText(std::string_view value, bool escaped, std::string& out) {
   if (value.front() != '"') return false;
-  base::json::raw::Unescape(value, out);
-  return true;
-}
-
-// The same from a tape's node, which tells whether the text holds escapes.
-bool NodeText(const TapeObject::Node& node, std::string& out) {
-  if (node.value.front() != '"') return false;
-  if (node.escaped) {
-    base::json::raw::Unescape(node.value, out);
+  if (escaped) {
+    base::json::raw::Unescape(value, out);
     return true;
   }
-  const std::string_view written = node.value.substr(1, node.value.size() - 2);
+  const std::string_view written = value.substr(1, value.size() - 2);
   // A fresh text moved in costs less than assigning into the old one (the
   // fields a decode fills start empty).
   if (out.empty()) {
@@ -287,14 +292,9 @@ bool TimeText(std::string_view value, bool escaped, DateTime& field) {
 }  // namespace
 
 ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
-  if (tape_ != nullptr) {
-    const TapeObject::Node* node = FindNode(key);
-    if (node != nullptr && !NodeText(*node, field)) Fail(GiveUp());
-    return *this;
-  }
-  if (raw_ != nullptr) {
-    const std::string_view text = FindRaw(key);
-    if (!text.empty() && !RawText(text, field)) Fail(GiveUp());
+  if (InPlace()) {
+    const auto found = FindInPlace(key);
+    if (found && !InPlaceText(found->value, found->escaped, field)) Fail(GiveUp());
     return *this;
   }
   if (const Value* v = Find(key)) {
@@ -308,22 +308,11 @@ ObjectReader& ObjectReader::Text(std::string_view key, std::string& field) {
 }
 
 ObjectReader& ObjectReader::OptionalText(std::string_view key, std::optional<std::string>& field) {
-  if (tape_ != nullptr) {
-    const TapeObject::Node* node = FindNode(key);
-    if (node == nullptr) return *this;
+  if (InPlace()) {
+    const auto found = FindInPlace(key);
+    if (!found) return *this;
     std::string value;
-    if (NodeText(*node, value)) {
-      field = std::move(value);
-    } else {
-      Fail(GiveUp());
-    }
-    return *this;
-  }
-  if (raw_ != nullptr) {
-    const std::string_view text = FindRaw(key);
-    if (text.empty()) return *this;
-    std::string value;
-    if (RawText(text, value)) {
+    if (InPlaceText(found->value, found->escaped, value)) {
       field = std::move(value);
     } else {
       Fail(GiveUp());
@@ -348,21 +337,12 @@ ObjectReader& ObjectReader::Bool(std::string_view key, bool& field) {
 }
 
 ObjectReader& ObjectReader::OptionalBool(std::string_view key, std::optional<bool>& field) {
-  if (tape_ != nullptr) {
-    const TapeObject::Node* node = FindNode(key);
-    if (node == nullptr) return *this;
-    if (node->value == "true" || node->value == "false") {
-      field = node->value.front() == 't';
+  if (InPlace()) {
+    const auto found = FindInPlace(key);
+    if (!found) return *this;
+    if (found->value == "true" || found->value == "false") {
+      field = found->value.front() == 't';
     } else {
-      Fail(GiveUp());
-    }
-    return *this;
-  }
-  if (raw_ != nullptr) {
-    const std::string_view text = FindRaw(key);
-    if (text == "true" || text == "false") {
-      field = text == "true";
-    } else if (!text.empty()) {
       Fail(GiveUp());
     }
     return *this;
@@ -385,20 +365,10 @@ ObjectReader& ObjectReader::Int64(std::string_view key, int64_t& field) {
 }
 
 ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<int64_t>& field) {
-  if (tape_ != nullptr) {
-    const TapeObject::Node* node = FindNode(key);
-    if (node == nullptr) return *this;
-    if (auto i = RawInt64(node->value)) {
-      field = *i;
-    } else {
-      Fail(GiveUp());
-    }
-    return *this;
-  }
-  if (raw_ != nullptr) {
-    const std::string_view text = FindRaw(key);
-    if (text.empty()) return *this;
-    if (auto i = RawInt64(text)) {
+  if (InPlace()) {
+    const auto found = FindInPlace(key);
+    if (!found) return *this;
+    if (auto i = RawInt64(found->value)) {
       field = *i;
     } else {
       Fail(GiveUp());
@@ -416,14 +386,9 @@ ObjectReader& ObjectReader::OptionalInt64(std::string_view key, std::optional<in
 }
 
 ObjectReader& ObjectReader::Time(std::string_view key, DateTime& field) {
-  if (tape_ != nullptr) {
-    const TapeObject::Node* node = FindNode(key);
-    if (node != nullptr && !TimeText(node->value, node->escaped, field)) Fail(GiveUp());
-    return *this;
-  }
-  if (raw_ != nullptr) {
-    const std::string_view text = FindRaw(key);
-    if (!text.empty() && !TimeText(text, text.find('\\') != std::string_view::npos, field)) Fail(GiveUp());
+  if (InPlace()) {
+    const auto found = FindInPlace(key);
+    if (found && !TimeText(found->value, found->escaped, field)) Fail(GiveUp());
     return *this;
   }
   if (const Value* v = Find(key)) {

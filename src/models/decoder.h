@@ -142,6 +142,14 @@ class ObjectReader {
   std::string_view FindRaw(std::string_view key);
   // The same over a TapeObject: the value's node, null when absent or null.
   const TapeObject::Node* FindNode(std::string_view key);
+  // The same over either in-place object: the value as written and whether a
+  // string holds an escape; nothing when absent or null.
+  struct InPlaceValue {
+    std::string_view value;
+    bool escaped = false;
+  };
+  std::optional<InPlaceValue> FindInPlace(std::string_view key);
+  bool InPlace() const { return tape_ != nullptr || raw_ != nullptr; }
   std::string PathOf(std::string_view key) const { return path_ + "." + std::string(key); }
   void Fail(base::ErrorPtr err) {
     if (!err_) err_ = std::move(err);
