@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/wide_windows.h"
+#include "sdk/configuration/file_calls_windows.h"
 #include "sdk/configuration/file_io.h"
 #include "sdk/configuration/file_replace.h"
 
@@ -101,6 +102,40 @@ TEST_F(PreparedReplacementWindows, StaleFilesGoAndAHeldOneStays) {
   EXPECT_TRUE(fs::exists(fs::path(base::Widen(held->TemporaryPath())))) << "a held file is not removed";
   ASSERT_EQ(held->Commit("{\"first\":1}"), nullptr);
   EXPECT_EQ(Slurp(dir_ / "config.json"), "{\"first\":1}");
+}
+
+// New files' names differ from call to call: many files made under one
+// stem in a row are all made, each under a name of its own, and a name
+// already taken (another process's file) is passed over, its file left as
+// it was.
+TEST_F(PreparedReplacementWindows, ExclusiveFilesTakeFreeNamesAndLeaveTakenOnesAlone) {
+  const std::string stem = utf8_ + "\\.config.json.tmp-";
+  std::vector<std::string> taken;
+  for (const char* suffix : {"00", "3f", "a7", "ff"}) {
+    taken.push_back(stem + suffix);
+    std::ofstream(fs::path(base::WindowsPath(taken.back())), std::ios::binary) << "someone else's";
+  }
+  std::vector<std::string> made;
+  for (int k = 0; k < 64; ++k) {
+    std::string created;
+    DWORD error = 0;
+    HANDLE h = sdk::configuration::CreateExclusiveFile(stem, 2, GENERIC_WRITE, nullptr, created, error);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "call " << k << ": error " << error;
+    ::CloseHandle(h);
+    ASSERT_EQ(created.size(), stem.size() + 2) << created;
+    ASSERT_EQ(created.compare(0, stem.size(), stem), 0) << created;
+    made.push_back(created);
+  }
+  std::vector<std::string> sorted = made;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (const std::string& name : taken) {
+    EXPECT_EQ(std::find(made.begin(), made.end(), name), made.end()) << name;
+    std::ifstream in(fs::path(base::WindowsPath(name)), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "someone else's") << name;
+  }
 }
 
 }  // namespace
